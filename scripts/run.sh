@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh run
 cmake --preset linux -DBUILD_TESTING=OFF >/dev/null
-cmake --build --preset linux --target powermeter RohdeSchwarzNRPZ rsnrpz_32 >/dev/null
+cmake --build --preset linux --target powermeter RohdeSchwarzNRPZ simulated_sensor >/dev/null
 
 if [ $# -eq 0 ]; then
     set -- read -n 10

@@ -1,5 +1,5 @@
 /*
- * The scripted driver: the eleven rsnrpz_32 operations, answering from the
+ * The scripted driver: the eleven driver operations, answering from the
  * script the check runner left in the shared DriverExchange and logging
  * every call with its arguments. It allocates nothing, so any allocation
  * seen during an entry point belongs to the plug-in.

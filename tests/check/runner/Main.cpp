@@ -1,7 +1,7 @@
 /*
  * rsnrpz_check: checks the built plug-in, unchanged, against the scripted
  * driver. It loads the plug-in copy in its own folder, so the plug-in finds
- * the scripted rsnrpz_32 beside it, and plays one scenario file.
+ * the scripted driver beside it, and plays one scenario file.
  *
  *   rsnrpz_check <scenario.txt>     exit 0 when every step holds
  */

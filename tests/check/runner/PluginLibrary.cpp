@@ -13,11 +13,11 @@
 
 #if defined(_WIN32)
 static const char PluginFileName[] = "RohdeSchwarzNRPZ.dll";
-static const char DriverFileName[] = "rsnrpz_32.dll";
 #else
 static const char PluginFileName[] = "libRohdeSchwarzNRPZ.so";
-static const char DriverFileName[] = "librsnrpz_32.so";
 #endif
+/* The build names the driver file: rsnrpz_32 or rsnrpz_64 on Windows. */
+static const char DriverFileName[] = RSNRPZ_DRIVER_FILE;
 
 std::string FolderOf(const std::string &path)
 {

@@ -16,7 +16,7 @@ std::string ExecutableFolder();
  * missing entry point, not just the first). */
 bool LoadPlugin(const std::string &folder, std::vector<void *> &entries, std::string &error);
 
-/* The file the process loaded as the driver (rsnrpz_32), or "" if none. */
+/* The file the process loaded as the driver (rsnrpz_32 or rsnrpz_64), or "" if none. */
 std::string LoadedDriverPath();
 
 /* The folder part of a path. */
