@@ -7,16 +7,16 @@ cmake_minimum_required(VERSION 3.25)
 #         -DDLLS=<dll>,<dll>... [-DIMPORTS_FROM=<dll> -DIMPORTS=<list file>]
 #         [-DFORBIDDEN=<list file>] -P CheckDllTables.cmake
 #
-# List files hold one name a line; lines starting with # are comments.
+# List files hold one name at the start of each line (anything after it is
+# ignored); lines starting with # are comments.
 # DLL names compare without regard to case, as Windows loads them.
 
 function(read_names file out)
     file(STRINGS ${file} lines)
     set(names)
     foreach(line IN LISTS lines)
-        string(STRIP "${line}" line)
-        if(line AND NOT line MATCHES "^#")
-            list(APPEND names "${line}")
+        if(line MATCHES "^[ \t]*([^# \t][^ \t]*)")
+            list(APPEND names "${CMAKE_MATCH_1}")
         endif()
     endforeach()
     list(SORT names)
