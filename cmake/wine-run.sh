@@ -1,26 +1,79 @@
 #!/bin/sh
-# Runs one Windows program under Wine for CTest (the cross build's
-# CMAKE_CROSSCOMPILING_EMULATOR): quiet, without a display, and without
-# Wine offering to install .NET or Gecko. The Wine prefix is the project's
-# own, build/wine-prefix, unless WINEPREFIX names another; it is made on
-# first use.
-WINEPREFIX="${WINEPREFIX:-$(cd "$(dirname "$0")/.." && pwd)/build/wine-prefix}"
+# Wine for the Windows builds, set up in this one place: which loader and
+# server each word size uses, its prefix, and quiet settings (no display,
+# no offer to install .NET or Gecko).
+#
+#   wine-run.sh win32|win64 PROGRAM [ARGUMENT...]  runs one Windows program;
+#                                                   CTest's emulator for the cross builds
+#   wine-run.sh win32|win64 --start                makes the prefix if needed and keeps one
+#                                                   server running for a whole test run
+#   wine-run.sh win32|win64 --stop                 stops that server
+#
+# win32 runs through /usr/bin/wine, which starts the 32-bit loader; win64
+# calls the 64-bit loader directly, so it works on machines that run no
+# 32-bit programs at all. Each has its own prefix in build/ (wine-prefix,
+# wine64-prefix) unless WINEPREFIX names another.
+set -u
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+arch=${1:-}
+case $arch in
+win32)
+    loader=wine
+    server=wineserver
+    prefix_name=wine-prefix
+    ;;
+win64)
+    loader=/usr/lib/wine/wine64
+    server=/usr/lib/wine/wineserver64
+    prefix_name=wine64-prefix
+    WINESERVER=$server
+    export WINESERVER
+    ;;
+*)
+    echo "usage: wine-run.sh win32|win64 PROGRAM [ARGUMENT...] | --start | --stop" >&2
+    exit 2
+    ;;
+esac
+shift
+
+WINEPREFIX="${WINEPREFIX:-$root/build/$prefix_name}"
+WINEARCH=$arch
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
-if [ ! -d "$WINEPREFIX" ]; then
-    # The programs are 32-bit: a 32-bit prefix is all they need.
-    WINEARCH=win32
-    export WINEARCH
-    mkdir -p "$WINEPREFIX"
-fi
+export WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
 
-# The first Wine program of a session starts Wine's own services, which
-# inherit its output and keep CTest waiting on it until a timeout. When no
-# server is running yet, start one that outlives this program by a minute
-# (a running one is left alone: the call then fails) and bring the
-# services up with their output going nowhere.
-if wineserver -p60 >/dev/null 2>&1; then
-    wine wineboot </dev/null >/dev/null 2>&1
+# Makes or updates the prefix and starts Wine's services, with their output
+# going to `log`: the services inherit it, and a pipe that stays open would
+# keep CTest waiting on the first test until a timeout.
+boot() {
+    mkdir -p "$WINEPREFIX"
+    "$loader" wineboot </dev/null >"$1" 2>&1
+}
+
+case ${1:-} in
+--start)
+    log="$root/build/wineboot-$arch.log"
+    mkdir -p "$root/build"
+    # One server for the whole run: a cold start costs seconds for every
+    # test program. (If one is running already it is kept, and this fails.)
+    "$server" -p 2>/dev/null || true
+    if ! boot "$log"; then
+        echo "wine-run: wineboot ($arch) failed; see build/wineboot-$arch.log" >&2
+        exit 1
+    fi
+    exit 0
+    ;;
+--stop)
+    "$server" -k >/dev/null 2>&1 || true
+    exit 0
+    ;;
+esac
+
+# When no server is running yet, start one that outlives this program by a
+# minute (a running one is left alone: the call then fails) and bring the
+# services up now.
+if "$server" -p60 >/dev/null 2>&1; then
+    boot /dev/null
 fi
-exec wine "$@"
+exec "$loader" "$@"
