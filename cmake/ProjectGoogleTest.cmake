@@ -37,3 +37,15 @@ else()
     set(POWERMETER_GTEST_DISCOVERY_TIMEOUT 30)
 endif()
 include(GoogleTest)
+
+# A cross build whose programs cannot run on this machine (32-bit Windows
+# programs where the kernel runs no 32-bit code) still builds them all, but
+# registers only the tests that read the built files.
+option(POWERMETER_RUN_PROGRAMS "Register the tests that run the built programs" ON)
+
+# powermeter_discover_tests(<target>): the tests of one GoogleTest program.
+function(powermeter_discover_tests target)
+    if(POWERMETER_RUN_PROGRAMS)
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${POWERMETER_GTEST_DISCOVERY_TIMEOUT} ${ARGN})
+    endif()
+endfunction()

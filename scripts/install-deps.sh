@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12, as root.
 #   install-deps.sh run   - enough to build and run on Linux
-#   install-deps.sh test  - everything the full test suite uses, 32-bit Wine included
+#   install-deps.sh test  - everything the full test suite uses: both MinGW-w64
+#                           cross compilers, 64-bit Wine and 32-bit Wine (which
+#                           installs everywhere but runs only where the kernel
+#                           runs 32-bit programs)
 set -euo pipefail
 
 profile=${1:-test}
 packages=(cmake make g++ libcli11-dev)
 if [ "$profile" = test ]; then
     packages+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-tidy cppcheck valgrind libbenchmark-dev
-               g++-mingw-w64-i686 wine wine32:i386)
+               g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386)
 fi
 
 missing=()

@@ -1,19 +1,55 @@
 #!/usr/bin/env bash
 # The whole test suite, from a fresh clone on Debian 12, as root: installs
 # what it needs, then builds and tests Linux, the sanitizer and analysis
-# checks, and the 32-bit Windows build under Wine.
-set -euo pipefail
+# checks, and both Windows builds under Wine. Every stage runs; the summary
+# at the end says which passed, failed or were skipped and why, and the
+# command fails if any stage failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh test
+bash scripts/install-deps.sh test || exit 1
 
-echo "== Linux =="
-cmake --preset linux
-cmake --build --preset linux
-ctest --preset linux
+summary=()
+failed=0
 
-echo "== Sanitizers, fuzzing and analysis =="
-bash scripts/test-quality.sh
+# stage <name> <command...>: runs one stage and notes how it ended.
+stage() {
+    local name=$1
+    shift
+    echo "== $name =="
+    local started=$SECONDS
+    if "$@"; then
+        summary+=("passed   $name ($((SECONDS - started)) s)")
+    else
+        summary+=("FAILED   $name ($((SECONDS - started)) s)")
+        failed=1
+    fi
+}
 
-echo "== 32-bit Windows under Wine =="
-bash scripts/test-win32.sh
+# skip <name> <reason>
+skip() {
+    echo "== $1: skipped: $2"
+    summary+=("skipped  $1: $2")
+}
+
+linux() {
+    cmake --preset linux && cmake --build --preset linux && ctest --preset linux
+}
+
+stage "Linux" linux
+stage "sanitizers, fuzzing and analysis" bash scripts/test-quality.sh
+if reason=$(sh scripts/can-run-32bit.sh); then
+    stage "win32: build, table checks and suite under 32-bit Wine" sh scripts/test-windows.sh win32
+else
+    stage "win32: build and table checks" sh scripts/test-windows.sh win32 --tables
+    skip "win32: suite under 32-bit Wine" "$reason"
+fi
+stage "win64: build, table checks and suite under 64-bit Wine" sh scripts/test-windows.sh win64
+
+echo "== Summary =="
+printf '%s\n' "${summary[@]}"
+if [ $failed -ne 0 ]; then
+    echo "test: FAILED"
+    exit 1
+fi
+echo "test: passed"

@@ -1,0 +1,58 @@
+#!/bin/sh
+# Cross-builds one Windows preset with MinGW-w64 and tests it.
+#
+#   test-windows.sh win32|win64              build, then every test under Wine
+#   test-windows.sh win32|win64 --tables     build, then only the checks that read
+#                                            the built DLLs; no Windows program runs
+#
+# Needs (Debian 12): cmake, libgtest-dev, and g++-mingw-w64-i686 with wine
+# and wine32:i386 (after dpkg --add-architecture i386) for win32, or
+# g++-mingw-w64-x86-64 with wine64 for win64. No display and no input are
+# needed. Wine runs through cmake/wine-run.sh, with one server kept up for
+# the whole run and stopped at the end.
+set -eu
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+cd "$ROOT"
+
+arch=${1:-}
+mode=${2:-suite}
+case $arch in
+win32) triplet=i686-w64-mingw32 loader=wine packages="g++-mingw-w64-i686 wine wine32:i386" ;;
+win64) triplet=x86_64-w64-mingw32 loader=/usr/lib/wine/wine64 packages="g++-mingw-w64-x86-64 wine64" ;;
+*)
+    echo "usage: test-windows.sh win32|win64 [--tables]" >&2
+    exit 2
+    ;;
+esac
+case $mode in
+suite) run_programs=ON ;;
+--tables) run_programs=OFF ;;
+*)
+    echo "test-windows: unknown option $mode (--tables)" >&2
+    exit 2
+    ;;
+esac
+
+missing=""
+tools="cmake ctest $triplet-g++-posix $triplet-dlltool"
+[ "$run_programs" = ON ] && tools="$tools $loader"
+for tool in $tools; do
+    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+done
+if [ -n "$missing" ]; then
+    echo "test-windows: missing:$missing" >&2
+    echo "test-windows: install cmake libgtest-dev $packages" >&2
+    exit 2
+fi
+
+if [ "$run_programs" = ON ]; then
+    trap 'cmake/wine-run.sh $arch --stop' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    cmake/wine-run.sh "$arch" --start
+fi
+
+cmake --preset "$arch" -DPOWERMETER_RUN_PROGRAMS=$run_programs
+cmake --build --preset "$arch"
+ctest --preset "$arch"
