@@ -1,6 +1,6 @@
 /* Inner parts of the simulated sensor, shared by its source files. */
-#ifndef SIMULATED_SENSOR_MODEL_H
-#define SIMULATED_SENSOR_MODEL_H
+#ifndef POWERMETER_SIMULATOR_SENSOR_MODEL_H
+#define POWERMETER_SIMULATOR_SENSOR_MODEL_H
 
 #include <stdint.h>
 
@@ -27,4 +27,4 @@ double SimNoiseGaussian(double standardDeviation);
 /* The driver's text for a status, never longer than 255 characters. */
 const char *SimStatusText(int32_t status);
 
-#endif /* SIMULATED_SENSOR_MODEL_H */
+#endif /* POWERMETER_SIMULATOR_SENSOR_MODEL_H */

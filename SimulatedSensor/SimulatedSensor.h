@@ -1,7 +1,7 @@
 /* The simulated NRP-Z11: one sensor on USB behind the eleven driver
  * operations. Its statuses are public so that tests can name them. */
-#ifndef SIMULATED_SENSOR_H
-#define SIMULATED_SENSOR_H
+#ifndef POWERMETER_SIMULATOR_SIMULATED_SENSOR_H
+#define POWERMETER_SIMULATOR_SIMULATED_SENSOR_H
 
 #include <stdint.h>
 
@@ -30,4 +30,4 @@ enum {
 #define SIM_ENV_REMOVE_AFTER "RSNRPZ_SIM_REMOVE_AFTER" /* readings after an open before the sensor is pulled */
 #define SIM_ENV_APERTURE_MS "RSNRPZ_SIM_APERTURE_MS"   /* per-trigger aperture, default 20 */
 
-#endif /* SIMULATED_SENSOR_H */
+#endif /* POWERMETER_SIMULATOR_SIMULATED_SENSOR_H */
