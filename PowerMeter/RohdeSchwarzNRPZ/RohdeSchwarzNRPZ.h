@@ -4,14 +4,15 @@
  *
  * A host loads the plug-in (RohdeSchwarzNRPZ.dll, libRohdeSchwarzNRPZ.so)
  * and looks these fourteen functions up by their plain names. The function
- * pointer types at the end give hosts one place to take their types from.
+ * pointer types and the list of all fourteen at the end give hosts one
+ * place to take their types and tables from.
  *
  * Lifecycle: call EquipmentSetup() once, then PowerMeterPower() as often as
  * needed; PowerMeterReset() opens and sets the sensor up again. The sensor
  * entry points share one session and must not run concurrently.
  */
-#ifndef POWERMETER_ROHDESCHWARZNRPZ_H
-#define POWERMETER_ROHDESCHWARZNRPZ_H
+#ifndef POWERMETER_PLUGIN_ROHDE_SCHWARZ_NRPZ_H
+#define POWERMETER_PLUGIN_ROHDE_SCHWARZ_NRPZ_H
 
 #include <stdint.h>
 
@@ -85,8 +86,29 @@ typedef const char *(POWERMETER_CALL *PowerMeterTextFunction)(void); /**< Equipm
 typedef double(POWERMETER_CALL *PowerMeterLimitFunction)(void);    /**< the six limits */
 typedef int32_t(POWERMETER_CALL *PowerMeterSetFunction)(void);     /**< the three setters */
 
+/* ---- The fourteen, listed once -------------------------------------------
+ * POWERMETER_ENTRY_POINTS(X) expands X(name, type) once per entry point, in
+ * the order above, with the function-pointer type a host casts it to.
+ * Hosts build their tables from it, and the build writes the plug-in's
+ * export list from it: keep one X(...) a line. */
+#define POWERMETER_ENTRY_POINTS(X)                        \
+    X(EquipmentSetup, PowerMeterSetupFunction)            \
+    X(PowerMeterReset, PowerMeterSetupFunction)           \
+    X(PowerMeterPower, PowerMeterReadFunction)            \
+    X(EquipmentName, PowerMeterTextFunction)              \
+    X(PowerMeterModel, PowerMeterTextFunction)            \
+    X(PowerMeterPowerMinimum, PowerMeterLimitFunction)    \
+    X(PowerMeterPowerMaximum, PowerMeterLimitFunction)    \
+    X(PowerMeterFrequencyMinimum, PowerMeterLimitFunction) \
+    X(PowerMeterFrequencyMaximum, PowerMeterLimitFunction) \
+    X(PowerMeterDurationMinimum, PowerMeterLimitFunction) \
+    X(PowerMeterDurationMaximum, PowerMeterLimitFunction) \
+    X(PowerMeterFrequencySet, PowerMeterSetFunction)      \
+    X(PowerMeterPowerLevelSet, PowerMeterSetFunction)     \
+    X(PowerMeterDurationSet, PowerMeterSetFunction)
+
 #ifdef __cplusplus
 }
 #endif
 
-#endif /* POWERMETER_ROHDESCHWARZNRPZ_H */
+#endif /* POWERMETER_PLUGIN_ROHDE_SCHWARZ_NRPZ_H */

@@ -1,9 +1,9 @@
 /* Sensor access inside the plug-in: the one driver session, the failure
  * report and the two routines behind the sensor entry points. */
-#ifndef POWERMETER_SENSOR_H
-#define POWERMETER_SENSOR_H
+#ifndef POWERMETER_PLUGIN_SENSOR_H
+#define POWERMETER_PLUGIN_SENSOR_H
 
-#include "../rsnrpz.h"
+#include "rsnrpz.h"
 
 #include <stdint.h>
 
@@ -37,4 +37,4 @@ int32_t SensorOpen(void);
 /* One reading in dBm; NaN when the reading failed. */
 double SensorReadPower(void);
 
-#endif /* POWERMETER_SENSOR_H */
+#endif /* POWERMETER_PLUGIN_SENSOR_H */

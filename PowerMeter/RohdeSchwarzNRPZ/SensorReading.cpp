@@ -1,6 +1,6 @@
 #include "Sensor.h"
 
-#include "../pause/Pause.h"
+#include "Pause.h"
 
 #include <math.h>
 
