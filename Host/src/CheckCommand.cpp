@@ -2,6 +2,7 @@
 #include "ExitCodes.h"
 #include "PowerMeterPlugin.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -72,7 +73,7 @@ int CheckCommandRun(const CheckOptions &options)
     std::printf("entry points: %s of %s found\n", std::to_string(names.size() - missing.size()).c_str(),
                 std::to_string(names.size()).c_str());
     for (const std::string &name : names) {
-        bool found = library.symbol(name.c_str()) != nullptr;
+        bool found = std::find(missing.begin(), missing.end(), name) == missing.end();
         CheckRow(name, found ? "found" : "MISSING");
     }
 

@@ -1,6 +1,6 @@
+#include "CommandSupport.h"
 #include "Commands.h"
 #include "ExitCodes.h"
-#include "PowerMeterPlugin.h"
 
 #include <cstdio>
 
@@ -8,7 +8,7 @@ int InfoCommandRun(const std::string &plugin)
 {
     PluginLibrary library;
     PowerMeterPlugin entries;
-    if (!PowerMeterOpen(plugin, library, entries))
+    if (!CommandOpenPlugin(plugin, library, entries))
         return ExitPluginUnusable;
     PowerMeterDescription d = PowerMeterDescribe(entries);
     std::string path = plugin.empty() ? PowerMeterDefaultPluginPath() : plugin;

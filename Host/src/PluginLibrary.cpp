@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <link.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -108,5 +110,35 @@ void *PluginLibrary::symbol(const char *name) const
 #else
     dlerror();
     return dlsym(handle_, name);
+#endif
+}
+
+std::string PluginLibraryLoadedPath(const std::string &fileName)
+{
+#if defined(_WIN32)
+    HMODULE module = GetModuleHandleW(fs::u8path(fileName).wstring().c_str());
+    if (module == nullptr)
+        return std::string();
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD length = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            return std::string();
+        if (length < buffer.size())
+            return fs::path(std::wstring(buffer.data(), length)).u8string();
+        buffer.resize(buffer.size() * 2);
+    }
+#else
+    // RTLD_NOLOAD finds a library by the name it was asked for, whichever
+    // file that turned out to be; it never loads one.
+    void *handle = dlopen(fileName.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return std::string();
+    struct link_map *map = nullptr;
+    std::string path;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr)
+        path = map->l_name;
+    dlclose(handle);
+    return path;
 #endif
 }

@@ -26,4 +26,8 @@ private:
     void *handle_ = nullptr;
 };
 
+/* The path of the library with this file name that the process has already
+ * loaded (the driver a plug-in brought in, say), or "" when there is none. */
+std::string PluginLibraryLoadedPath(const std::string &fileName);
+
 #endif /* POWERMETER_HOST_PLUGIN_LIBRARY_H */

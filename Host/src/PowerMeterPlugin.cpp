@@ -3,7 +3,6 @@
 #include "ExecutablePath.h"
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -35,44 +34,18 @@ double PowerMeterLimit(PowerMeterLimitFunction function)
 
 const std::vector<std::string> &PowerMeterEntryPointNames()
 {
-    static const std::vector<std::string> names = {
-        "EquipmentSetup",
-        "PowerMeterReset",
-        "PowerMeterPower",
-        "EquipmentName",
-        "PowerMeterModel",
-        "PowerMeterPowerMinimum",
-        "PowerMeterPowerMaximum",
-        "PowerMeterFrequencyMinimum",
-        "PowerMeterFrequencyMaximum",
-        "PowerMeterDurationMinimum",
-        "PowerMeterDurationMaximum",
-        "PowerMeterFrequencySet",
-        "PowerMeterPowerLevelSet",
-        "PowerMeterDurationSet",
-    };
+#define POWERMETER_PLUGIN_NAME(name, type) #name,
+    static const std::vector<std::string> names = {POWERMETER_ENTRY_POINTS(POWERMETER_PLUGIN_NAME)};
+#undef POWERMETER_PLUGIN_NAME
     return names;
 }
 
 std::vector<std::string> PowerMeterBind(const PluginLibrary &library, PowerMeterPlugin &plugin)
 {
     std::vector<std::string> missing;
-#define POWERMETER_BIND(name) PowerMeterBindOne(library, #name, plugin.name, missing)
-    POWERMETER_BIND(EquipmentSetup);
-    POWERMETER_BIND(PowerMeterReset);
-    POWERMETER_BIND(PowerMeterPower);
-    POWERMETER_BIND(EquipmentName);
-    POWERMETER_BIND(PowerMeterModel);
-    POWERMETER_BIND(PowerMeterPowerMinimum);
-    POWERMETER_BIND(PowerMeterPowerMaximum);
-    POWERMETER_BIND(PowerMeterFrequencyMinimum);
-    POWERMETER_BIND(PowerMeterFrequencyMaximum);
-    POWERMETER_BIND(PowerMeterDurationMinimum);
-    POWERMETER_BIND(PowerMeterDurationMaximum);
-    POWERMETER_BIND(PowerMeterFrequencySet);
-    POWERMETER_BIND(PowerMeterPowerLevelSet);
-    POWERMETER_BIND(PowerMeterDurationSet);
-#undef POWERMETER_BIND
+#define POWERMETER_PLUGIN_BIND(name, type) PowerMeterBindOne(library, #name, plugin.name, missing);
+    POWERMETER_ENTRY_POINTS(POWERMETER_PLUGIN_BIND)
+#undef POWERMETER_PLUGIN_BIND
     return missing;
 }
 
@@ -81,12 +54,12 @@ std::string PowerMeterDefaultPluginPath()
     return (std::filesystem::u8path(ExecutableFolder()) / POWERMETER_DEFAULT_PLUGIN).u8string();
 }
 
-bool PowerMeterOpen(const std::string &path, PluginLibrary &library, PowerMeterPlugin &plugin)
+bool PowerMeterOpen(const std::string &path, PluginLibrary &library, PowerMeterPlugin &plugin, std::string &error)
 {
     std::string file = path.empty() ? PowerMeterDefaultPluginPath() : path;
-    std::string error;
-    if (!library.load(file, error)) {
-        std::fprintf(stderr, "powermeter: cannot load plug-in %s: %s\n", file.c_str(), error.c_str());
+    std::string reason;
+    if (!library.load(file, reason)) {
+        error = "cannot load plug-in " + file + ": " + reason;
         return false;
     }
     std::vector<std::string> missing = PowerMeterBind(library, plugin);
@@ -94,23 +67,10 @@ bool PowerMeterOpen(const std::string &path, PluginLibrary &library, PowerMeterP
         std::string list;
         for (const std::string &name : missing)
             list += (list.empty() ? "" : ", ") + name;
-        std::fprintf(stderr, "powermeter: %s is not a power-meter plug-in: missing %s\n", file.c_str(),
-                     list.c_str());
+        error = file + " is not a power-meter plug-in: missing " + list;
         return false;
     }
     return true;
-}
-
-bool PowerMeterSetUp(const PowerMeterPlugin &plugin)
-{
-    int32_t setup = plugin.EquipmentSetup();
-    if (setup == 0)
-        return true;
-    std::fprintf(stderr,
-                 "powermeter: sensor set-up failed (EquipmentSetup returned %d); "
-                 "is the sensor connected?\n",
-                 static_cast<int>(setup));
-    return false;
 }
 
 PowerMeterDescription PowerMeterDescribe(const PowerMeterPlugin &plugin)

@@ -1,14 +1,12 @@
+#include "CommandSupport.h"
 #include "Commands.h"
 #include "ExitCodes.h"
 #include "Interrupt.h"
-#include "PowerMeterPlugin.h"
 #include "Progress.h"
-#include "Recovery.h"
+#include "ReadingRun.h"
 #include "Terminal.h"
 
 #include <cerrno>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -71,7 +69,7 @@ int ReadCommandRun(const ReadOptions &options)
 {
     PluginLibrary library;
     PowerMeterPlugin plugin;
-    if (!PowerMeterOpen(options.plugin, library, plugin))
+    if (!CommandOpenPlugin(options.plugin, library, plugin))
         return ExitPluginUnusable;
 
     // Open the file before the sensor, so a bad path costs no set-up.
@@ -88,7 +86,7 @@ int ReadCommandRun(const ReadOptions &options)
     }
 
     InterruptCatch();
-    if (!PowerMeterSetUp(plugin)) {
+    if (!CommandSetUp(plugin)) {
         if (file != nullptr)
             std::fclose(file);
         return ExitSetupFailed;
@@ -98,24 +96,16 @@ int ReadCommandRun(const ReadOptions &options)
         ReadWrite(out, FormatCsvHeader());
 
     ReadingStatistics statistics;
-    ReadProgress progress(options.continuous ? 0 : options.count);
-    RunEnd end = RunEnd::Completed;
-    auto start = std::chrono::steady_clock::now();
-    for (long index = 1; options.continuous || index <= options.count; ++index) {
-        if (InterruptRequested()) {
-            end = RunEnd::Interrupted;
-            break;
-        }
-        double dbm = plugin.PowerMeterPower();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        statistics.add(dbm);
+    long count = options.continuous ? 0 : options.count;
+    ReadProgress progress(count);
+    ReadingRunHandlers handlers;
+    handlers.taken = [&](const Reading &reading) {
+        statistics.add(reading.dbm);
         progress.clear();
-        ReadWrite(out, ReadFormatReading(options.format, index, seconds, dbm));
-        bool more = options.continuous || index < options.count;
-        if (std::isnan(dbm) && more)
-            RecoverAfterFailedReading(plugin, index, stderr);
-        progress.show(index, seconds);
-    }
+        ReadWrite(out, ReadFormatReading(options.format, reading.index, reading.seconds, reading.dbm));
+    };
+    handlers.settled = [&](const Reading &reading) { progress.show(reading.index, reading.seconds); };
+    RunEnd end = ReadingRunLoop(plugin, count, handlers, stderr);
     progress.clear();
 
     if (options.format == OutputFormat::Text)

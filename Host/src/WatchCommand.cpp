@@ -1,23 +1,22 @@
+#include "CommandSupport.h"
 #include "Commands.h"
 #include "ExitCodes.h"
 #include "Interrupt.h"
-#include "PowerMeterPlugin.h"
-#include "Recovery.h"
+#include "ReadingRun.h"
 #include "Terminal.h"
 #include "WatchScreen.h"
 
-#include <cmath>
 #include <cstdio>
 
 int WatchCommandRun(const WatchOptions &options)
 {
     PluginLibrary library;
     PowerMeterPlugin plugin;
-    if (!PowerMeterOpen(options.plugin, library, plugin))
+    if (!CommandOpenPlugin(options.plugin, library, plugin))
         return ExitPluginUnusable;
 
     InterruptCatch();
-    if (!PowerMeterSetUp(plugin))
+    if (!CommandSetUp(plugin))
         return ExitSetupFailed;
 
     PowerMeterDescription description = PowerMeterDescribe(plugin);
@@ -29,25 +28,21 @@ int WatchCommandRun(const WatchOptions &options)
     bool live = TerminalScreenBegin(stdout);
     bool utf8 = live && TerminalUsesUtf8();
 
-    RunEnd end = RunEnd::Completed;
-    while (options.count == 0 || state.index < options.count) {
-        if (InterruptRequested()) {
-            end = RunEnd::Interrupted;
-            break;
-        }
-        state.latestDbm = plugin.PowerMeterPower();
-        ++state.index;
-        state.statistics.add(state.latestDbm);
+    ReadingRunHandlers handlers;
+    handlers.taken = [&](const Reading &reading) {
+        state.index = reading.index;
+        state.latestDbm = reading.dbm;
+        state.statistics.add(reading.dbm);
         if (live) {
             TerminalScreenDraw(stdout, WatchScreenRender(state, TerminalColumns(stdout, 80), utf8));
         } else {
             std::fputs(WatchLine(state).c_str(), stdout);
             std::fflush(stdout);
         }
-        bool more = options.count == 0 || state.index < options.count;
-        if (std::isnan(state.latestDbm) && more)
-            RecoverAfterFailedReading(plugin, state.index, live ? nullptr : stderr); // the screen shows it
-    }
+    };
+    // A live screen shows a failed reading itself; a set-up's lines would
+    // scroll it away.
+    RunEnd end = ReadingRunLoop(plugin, options.count, handlers, live ? nullptr : stderr);
     if (live)
         TerminalScreenEnd(stdout);
     std::fputs(FormatTextSummary(state.statistics, end).c_str(), stdout);

@@ -1,0 +1,180 @@
+#include "StdoutCapture.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+
+#if defined(_WIN32)
+#include <filesystem>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <cstdlib>
+#include <unistd.h>
+#endif
+
+namespace {
+
+/* Enough for everything one plug-in call can print (200 failed polls of a
+ * 262-byte line each), so taking allocates nothing after open(). */
+constexpr std::size_t CaptureRoom = 1 << 20;
+
+/* An anonymous file is emptied once this much has been taken, so that a
+ * run of days does not fill the disk with lines already shown. */
+constexpr long long CaptureRewindAfter = 1 << 20;
+
+#if defined(_WIN32)
+int CaptureDuplicate(int descriptor) { return _dup(descriptor); }
+int CaptureMove(int from, int to) { return _dup2(from, to); }
+int CaptureClose(int descriptor) { return _close(descriptor); }
+/* Reads at an offset. Seeking also clears the end-of-file mark that
+ * stops msvcrt's _read. */
+int CaptureReadAt(int descriptor, char *bytes, unsigned size, long long offset)
+{
+    if (_lseeki64(descriptor, offset, SEEK_SET) < 0)
+        return -1;
+    return _read(descriptor, bytes, size);
+}
+int CaptureEmpty(int descriptor) { return _chsize(descriptor, 0); }
+#else
+int CaptureDuplicate(int descriptor) { return dup(descriptor); }
+int CaptureMove(int from, int to) { return dup2(from, to); }
+int CaptureClose(int descriptor) { return ::close(descriptor); }
+int CaptureReadAt(int descriptor, char *bytes, unsigned size, long long offset)
+{
+    return static_cast<int>(pread(descriptor, bytes, size, static_cast<off_t>(offset)));
+}
+int CaptureEmpty(int descriptor) { return ftruncate(descriptor, 0); }
+#endif
+
+/* Opens path twice: a writer that always appends, and a reader with an
+ * offset of its own. */
+bool CaptureOpenPair(const std::string &path, bool truncate, int &writer, int &reader, std::string &error)
+{
+#if defined(_WIN32)
+    std::wstring wide = std::filesystem::u8path(path).wstring();
+    int flags = _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | (truncate ? _O_TRUNC : 0);
+    writer = _wopen(wide.c_str(), flags, _S_IREAD | _S_IWRITE);
+    if (writer >= 0)
+        reader = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    writer = ::open(path.c_str(), flags, 0600);
+    if (writer >= 0)
+        reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+    if (writer < 0 || reader < 0) {
+        error = "cannot open " + path + " for the plug-in's output: " + std::strerror(errno);
+        if (writer >= 0)
+            CaptureClose(writer);
+        writer = reader = -1;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+StdoutCapture::~StdoutCapture()
+{
+    close();
+}
+
+bool StdoutCapture::open(std::string &error, const std::string &keepAt)
+{
+    close();
+    buffer_.reserve(CaptureRoom);
+    taken_ = 0;
+    temporary_ = keepAt.empty();
+    if (!temporary_)
+        return CaptureOpenPair(keepAt, true, writer_, reader_, error);
+
+#if defined(_WIN32)
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t file[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"pm", 0, file) == 0) {
+        error = "cannot make a temporary file for the plug-in's output (error " +
+                std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    removeAtClose_ = std::filesystem::path(file).u8string();
+    if (!CaptureOpenPair(removeAtClose_, true, writer_, reader_, error)) {
+        DeleteFileW(file);
+        removeAtClose_.clear();
+        return false;
+    }
+    return true;
+#else
+    const char *folder = std::getenv("TMPDIR");
+    std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
+                          "/powermeter-output-XXXXXX";
+    int made = mkstemp(&pattern[0]);
+    if (made < 0) {
+        error = "cannot make a temporary file in " + pattern.substr(0, pattern.rfind('/')) +
+                " for the plug-in's output: " + std::strerror(errno);
+        return false;
+    }
+    ::close(made);
+    bool opened = CaptureOpenPair(pattern, false, writer_, reader_, error);
+    // Both descriptors keep the file; its name is not needed any more.
+    unlink(pattern.c_str());
+    return opened;
+#endif
+}
+
+void StdoutCapture::begin()
+{
+    if (writer_ < 0 || capturing())
+        return;
+    std::fflush(stdout);
+    savedStdout_ = CaptureDuplicate(1);
+    if (savedStdout_ >= 0)
+        CaptureMove(writer_, 1);
+}
+
+void StdoutCapture::end()
+{
+    if (!capturing())
+        return;
+    std::fflush(stdout);
+    CaptureMove(savedStdout_, 1);
+    CaptureClose(savedStdout_);
+    savedStdout_ = -1;
+}
+
+std::string_view StdoutCapture::take()
+{
+    buffer_.clear();
+    if (reader_ < 0)
+        return buffer_;
+    char chunk[4096];
+    // A short read is the end: one call when little has arrived.
+    for (int got = static_cast<int>(sizeof chunk); got == static_cast<int>(sizeof chunk);) {
+        got = CaptureReadAt(reader_, chunk, sizeof chunk, taken_);
+        if (got <= 0)
+            break;
+        buffer_.append(chunk, static_cast<std::size_t>(got));
+        taken_ += got;
+    }
+    if (temporary_ && taken_ >= CaptureRewindAfter && CaptureEmpty(writer_) == 0)
+        taken_ = 0;
+    return buffer_;
+}
+
+void StdoutCapture::close()
+{
+    end();
+    if (writer_ >= 0)
+        CaptureClose(writer_);
+    if (reader_ >= 0)
+        CaptureClose(reader_);
+    writer_ = reader_ = -1;
+#if defined(_WIN32)
+    if (!removeAtClose_.empty())
+        DeleteFileW(std::filesystem::u8path(removeAtClose_).wstring().c_str());
+#endif
+    removeAtClose_.clear();
+}

@@ -1,0 +1,56 @@
+/* Sends the process's standard output (file descriptor 1) to a file for as
+ * long as asked, and takes back what reached it. A plug-in prints through
+ * the C runtime's stdout; the host wraps its calls into the plug-in with
+ * this, so that the plug-in's lines never land among the host's own data
+ * and can be shown where they belong. Tests use it to see a plug-in's
+ * bytes exactly.
+ *
+ * On Windows it works on msvcrt's descriptors, which a plug-in built
+ * against msvcrt.dll shares with the host. */
+#ifndef POWERMETER_HOST_STDOUT_CAPTURE_H
+#define POWERMETER_HOST_STDOUT_CAPTURE_H
+
+#include <string>
+#include <string_view>
+
+class StdoutCapture {
+public:
+    StdoutCapture() = default;
+    ~StdoutCapture();
+    StdoutCapture(const StdoutCapture &) = delete;
+    StdoutCapture &operator=(const StdoutCapture &) = delete;
+
+    /* Makes the file the output goes to: the file at keepAt, which is kept,
+     * or with "" an anonymous temporary one. Standard output is untouched
+     * until begin(). On failure returns false and sets error. */
+    bool open(std::string &error, const std::string &keepAt = std::string());
+
+    /* Flushes stdout (what was printed before goes where it was going),
+     * then sends descriptor 1 to the file, in binary mode. */
+    void begin();
+
+    /* Flushes stdout into the file and gives descriptor 1 back. */
+    void end();
+
+    /* The bytes that reached the file since the last take(). Flushes
+     * nothing: what still sits in stdout's buffer is not there yet. The
+     * view is valid until the next call. Allocates nothing unless more than
+     * a mebibyte arrives at once. */
+    std::string_view take();
+
+    /* end(), then closes the file (and removes a temporary one). */
+    void close();
+
+    bool capturing() const { return savedStdout_ >= 0; }
+
+private:
+    int writer_ = -1;
+    int reader_ = -1;
+    int savedStdout_ = -1;
+    long long taken_ = 0;
+    bool temporary_ = false;
+    std::string removeAtClose_; /* Windows cannot remove an open file */
+    std::string buffer_;
+};
+
+#endif /* POWERMETER_HOST_STDOUT_CAPTURE_H */
