@@ -1,8 +1,8 @@
 // The built plug-in, loaded by path, over the simulated sensor beside it.
+#include "CapturedStdout.h"
 #include "Environment.h"
 #include "PowerMeterPlugin.h"
 #include "SimulatedSensor.h"
-#include "StdoutCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +29,18 @@ protected:
         ASSERT_EQ(loadError, "");
         ASSERT_EQ(missingNames, std::vector<std::string>{});
         // A sensor that answers at once and reads exactly its level.
-        setEnvironment(SIM_ENV_APERTURE_MS, "0");
-        setEnvironment(SIM_ENV_NOISE_DB, "0");
-        setEnvironment(SIM_ENV_SEED, "1");
-        setEnvironment(SIM_ENV_LEVEL_DBM, "-20");
-        setEnvironment(SIM_ENV_ABSENT, nullptr);
-        setEnvironment(SIM_ENV_REMOVE_AFTER, nullptr);
+        EnvironmentSet(SIM_ENV_APERTURE_MS, "0");
+        EnvironmentSet(SIM_ENV_NOISE_DB, "0");
+        EnvironmentSet(SIM_ENV_SEED, "1");
+        EnvironmentSet(SIM_ENV_LEVEL_DBM, "-20");
+        EnvironmentSet(SIM_ENV_ABSENT, nullptr);
+        EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
     }
 
     int32_t setup()
     {
         int32_t result = 0;
-        output = captureStdout([&] { result = plugin.EquipmentSetup(); });
+        output = CapturedStdout([&] { result = plugin.EquipmentSetup(); });
         sessionOpened |= result == 0;
         return result;
     }
@@ -48,7 +48,7 @@ protected:
     int32_t reset()
     {
         int32_t result = 0;
-        output = captureStdout([&] { result = plugin.PowerMeterReset(); });
+        output = CapturedStdout([&] { result = plugin.PowerMeterReset(); });
         sessionOpened |= result == 0;
         return result;
     }
@@ -56,7 +56,7 @@ protected:
     double read()
     {
         double reading = 0.0;
-        output = captureStdout([&] { reading = plugin.PowerMeterPower(); });
+        output = CapturedStdout([&] { reading = plugin.PowerMeterPower(); });
         return reading;
     }
 
@@ -76,7 +76,7 @@ bool SimulatedSensorTest::sessionOpened = false;
 
 TEST_F(SimulatedSensorTest, ReadsTheSimulatedLevel)
 {
-    setEnvironment(SIM_ENV_LEVEL_DBM, "-37.5");
+    EnvironmentSet(SIM_ENV_LEVEL_DBM, "-37.5");
     ASSERT_EQ(setup(), 0);
     EXPECT_EQ(output, "");
     EXPECT_NEAR(read(), -37.5, 1e-9);
@@ -85,8 +85,8 @@ TEST_F(SimulatedSensorTest, ReadsTheSimulatedLevel)
 
 TEST_F(SimulatedSensorTest, SeededNoiseRepeatsAfterEachOpen)
 {
-    setEnvironment(SIM_ENV_NOISE_DB, "0.5");
-    setEnvironment(SIM_ENV_SEED, "42");
+    EnvironmentSet(SIM_ENV_NOISE_DB, "0.5");
+    EnvironmentSet(SIM_ENV_SEED, "42");
     double first[3], second[3];
     ASSERT_EQ(setup(), 0);
     for (double &reading : first)
@@ -103,7 +103,7 @@ TEST_F(SimulatedSensorTest, SeededNoiseRepeatsAfterEachOpen)
 
 TEST_F(SimulatedSensorTest, AbsentSensorFailsTheOpen)
 {
-    setEnvironment(SIM_ENV_ABSENT, "1");
+    EnvironmentSet(SIM_ENV_ABSENT, "1");
     EXPECT_EQ(setup(), -1);
     EXPECT_EQ(output, std::string(NotFound) + CannotOpen);
 }
@@ -118,7 +118,7 @@ TEST_F(SimulatedSensorTest, ReadingWithoutAnOpenSessionFails)
 
 TEST_F(SimulatedSensorTest, RemovedSensorFailsUntilPluggedBackAndReset)
 {
-    setEnvironment(SIM_ENV_REMOVE_AFTER, "2");
+    EnvironmentSet(SIM_ENV_REMOVE_AFTER, "2");
     ASSERT_EQ(setup(), 0);
     EXPECT_NEAR(read(), -20.0, 1e-9);
     EXPECT_NEAR(read(), -20.0, 1e-9);
@@ -128,7 +128,7 @@ TEST_F(SimulatedSensorTest, RemovedSensorFailsUntilPluggedBackAndReset)
     EXPECT_EQ(reset(), -1);
     EXPECT_EQ(output, std::string(NotFound) + CannotOpen);
 
-    setEnvironment(SIM_ENV_REMOVE_AFTER, nullptr);
+    EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
     ASSERT_EQ(reset(), 0);
     EXPECT_NEAR(read(), -20.0, 1e-9);
     EXPECT_EQ(output, "");
@@ -136,7 +136,7 @@ TEST_F(SimulatedSensorTest, RemovedSensorFailsUntilPluggedBackAndReset)
 
 TEST_F(SimulatedSensorTest, IdentityAndLimitsNeedNoSensor)
 {
-    setEnvironment(SIM_ENV_ABSENT, "1");
+    EnvironmentSet(SIM_ENV_ABSENT, "1");
     EXPECT_STREQ(plugin.EquipmentName(), "Rohde&Schwarz NRPZ");
     EXPECT_EQ(plugin.PowerMeterModel(), plugin.EquipmentName());
     EXPECT_EQ(plugin.PowerMeterPowerMinimum(), -100.0);

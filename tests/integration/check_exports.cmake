@@ -1,10 +1,8 @@
-# Fails unless the library's dynamic symbol table defines exactly the
-# fourteen entry points. Run as: cmake -DNM=<nm> -DLIBRARY=<file> -P check_exports.cmake
-set(expected
-    EquipmentName EquipmentSetup PowerMeterDurationMaximum PowerMeterDurationMinimum
-    PowerMeterDurationSet PowerMeterFrequencyMaximum PowerMeterFrequencyMinimum
-    PowerMeterFrequencySet PowerMeterModel PowerMeterPower PowerMeterPowerLevelSet
-    PowerMeterPowerMaximum PowerMeterPowerMinimum PowerMeterReset)
+# Fails unless the library's dynamic symbol table defines exactly the names
+# in the expected list (one a line). Run as:
+#   cmake -DNM=<nm> -DLIBRARY=<file> -DEXPECTED=<list file> -P check_exports.cmake
+file(STRINGS ${EXPECTED} expected)
+list(SORT expected)
 
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
     OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
@@ -28,4 +26,5 @@ if(NOT exported STREQUAL expected)
     list(REMOVE_ITEM missing ${exported})
     message(FATAL_ERROR "exports differ\n  missing: ${missing}\n  extra: ${extra}")
 endif()
-message(STATUS "exactly the fourteen entry points are exported")
+list(LENGTH expected count)
+message(STATUS "exactly the ${count} listed entry points are exported")

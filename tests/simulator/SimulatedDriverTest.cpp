@@ -17,12 +17,12 @@ class SimulatedDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setEnvironment(SIM_ENV_APERTURE_MS, "0");
-        setEnvironment(SIM_ENV_NOISE_DB, "0");
-        setEnvironment(SIM_ENV_SEED, "3");
-        setEnvironment(SIM_ENV_LEVEL_DBM, "-10");
-        setEnvironment(SIM_ENV_ABSENT, nullptr);
-        setEnvironment(SIM_ENV_REMOVE_AFTER, nullptr);
+        EnvironmentSet(SIM_ENV_APERTURE_MS, "0");
+        EnvironmentSet(SIM_ENV_NOISE_DB, "0");
+        EnvironmentSet(SIM_ENV_SEED, "3");
+        EnvironmentSet(SIM_ENV_LEVEL_DBM, "-10");
+        EnvironmentSet(SIM_ENV_ABSENT, nullptr);
+        EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
     }
 
     // Opens and sets the channel up as the plug-in does.
@@ -82,7 +82,7 @@ TEST_F(SimulatedDriverTest, OpenAcceptsOnlyThisSensor)
 
 TEST_F(SimulatedDriverTest, AbsentSensorCannotBeOpened)
 {
-    setEnvironment(SIM_ENV_ABSENT, "1");
+    EnvironmentSet(SIM_ENV_ABSENT, "1");
     RsnrpzSession session = 99;
     EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &session), SimStatusNoSensor);
     EXPECT_EQ(session, 0u);
@@ -100,7 +100,7 @@ TEST_F(SimulatedDriverTest, HandlesNeverIssuedAreRefused)
 
 TEST_F(SimulatedDriverTest, MeasurementIsIncompleteUntilItsTimeHasPassed)
 {
-    setEnvironment(SIM_ENV_APERTURE_MS, "100000");
+    EnvironmentSet(SIM_ENV_APERTURE_MS, "100000");
     RsnrpzSession session = open();
     RsnrpzBoolean complete = 1;
     ASSERT_EQ(rsnrpz_chan_initiate(session, 1), 0);
@@ -113,7 +113,7 @@ TEST_F(SimulatedDriverTest, MeasurementIsIncompleteUntilItsTimeHasPassed)
 
 TEST_F(SimulatedDriverTest, FetchGivesTriggerCountValuesAroundTheLevel)
 {
-    setEnvironment(SIM_ENV_NOISE_DB, "0.1");
+    EnvironmentSet(SIM_ENV_NOISE_DB, "0.1");
     RsnrpzSession session = open();
     RsnrpzBoolean complete = 0;
     ASSERT_EQ(rsnrpz_chan_initiate(session, 1), 0);
@@ -154,7 +154,7 @@ TEST_F(SimulatedDriverTest, FetchNeverWritesPastTheCountItIsGiven)
 
 TEST_F(SimulatedDriverTest, RemovedSensorFailsEveryCallUntilPluggedBack)
 {
-    setEnvironment(SIM_ENV_REMOVE_AFTER, "1");
+    EnvironmentSet(SIM_ENV_REMOVE_AFTER, "1");
     RsnrpzSession session = open();
     double values[4];
     int32_t count = -1;
@@ -165,32 +165,32 @@ TEST_F(SimulatedDriverTest, RemovedSensorFailsEveryCallUntilPluggedBack)
     RsnrpzSession again = 0;
     EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &again), SimStatusNoSensor);
 
-    setEnvironment(SIM_ENV_REMOVE_AFTER, nullptr);
+    EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
     EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &again), 0);
     EXPECT_EQ(rsnrpz_chan_initiate(again, 1), 0);
 }
 
 TEST_F(SimulatedDriverTest, SeedRepeatsTheNoiseAndNoSeedDoesNot)
 {
-    setEnvironment(SIM_ENV_NOISE_DB, "0.5");
+    EnvironmentSet(SIM_ENV_NOISE_DB, "0.5");
     double seeded = readOnce(open());
     EXPECT_EQ(readOnce(open()), seeded);
 
     // Without a seed, reopening must not restart the noise: a host that
     // resets before every reading would otherwise read one value forever.
-    setEnvironment(SIM_ENV_SEED, nullptr);
+    EnvironmentSet(SIM_ENV_SEED, nullptr);
     double first = readOnce(open());
     EXPECT_NE(readOnce(open()), first);
 }
 
 TEST_F(SimulatedDriverTest, VariablesItCannotReadAreIgnored)
 {
-    setEnvironment(SIM_ENV_NOISE_DB, "0.5");
-    setEnvironment(SIM_ENV_SEED, "99999999999");
+    EnvironmentSet(SIM_ENV_NOISE_DB, "0.5");
+    EnvironmentSet(SIM_ENV_SEED, "99999999999");
     double first = readOnce(open());
     EXPECT_NE(readOnce(open()), first);
 
-    setEnvironment(SIM_ENV_REMOVE_AFTER, "1e30");
+    EnvironmentSet(SIM_ENV_REMOVE_AFTER, "1e30");
     RsnrpzSession session = open();
     readOnce(session);
     EXPECT_EQ(rsnrpz_chan_initiate(session, 1), 0);
@@ -203,7 +203,7 @@ TEST_F(SimulatedDriverTest, AnyAbsentValueButZeroUnplugsTheSensor)
         bool present;
     } cases[] = {{"1", false}, {"yes", false}, {"true", false}, {"0", true}, {"", true}};
     for (const Case &c : cases) {
-        setEnvironment(SIM_ENV_ABSENT, c.value);
+        EnvironmentSet(SIM_ENV_ABSENT, c.value);
         RsnrpzSession session = 0;
         EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &session) == 0, c.present) << '"' << c.value << '"';
     }
@@ -211,7 +211,7 @@ TEST_F(SimulatedDriverTest, AnyAbsentValueButZeroUnplugsTheSensor)
 
 TEST_F(SimulatedDriverTest, RemovedAfterNoReadingsMeansNoSensorAtTheOpen)
 {
-    setEnvironment(SIM_ENV_REMOVE_AFTER, "0");
+    EnvironmentSet(SIM_ENV_REMOVE_AFTER, "0");
     RsnrpzSession session = 0;
     EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &session), SimStatusNoSensor);
 }

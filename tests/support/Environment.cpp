@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-void setEnvironment(const char *name, const char *value)
+void EnvironmentSet(const char *name, const char *value)
 {
 #if defined(_WIN32)
     // An empty value removes the variable from msvcrt's environment, which

@@ -6,12 +6,11 @@ cmake_minimum_required(VERSION 3.25)
 # plain name on 64-bit Windows. The DLL's own import table, checked
 # elsewhere, shows the undecorated name the loader looks up.
 #
-#   cmake -DNM=<nm> -DLIBRARY=<lib.dll.a> -DOPERATIONS=<list file>
-#         -DPOINTER_SIZE=<4|8> -P CheckImportLibrary.cmake
-#
-# The list file holds "name bytes" a line; lines starting with # are comments.
+#   cmake -DNM=<nm> -DLIBRARY=<lib.dll.a> -DOPERATIONS=<RsnrpzOperations.h>
+#         -DPOINTER_SIZE=<4|8> -DLIST_FROM_HEADER=<ListFromHeader.cmake>
+#         -P CheckImportLibrary.cmake
 
-foreach(required NM LIBRARY OPERATIONS POINTER_SIZE)
+foreach(required NM LIBRARY OPERATIONS POINTER_SIZE LIST_FROM_HEADER)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "CheckImportLibrary.cmake needs -D${required}=...")
     endif()
@@ -24,15 +23,15 @@ if(NOT nm_result EQUAL 0)
 endif()
 string(REGEX MATCHALL "__imp_[^\n]+" imported "${listing}")
 
-file(STRINGS ${OPERATIONS} lines REGEX "^[A-Za-z_]")
+include(${LIST_FROM_HEADER})
+read_header_list(${OPERATIONS} RSNRPZ_OPERATIONS names bytes)
 set(missing)
 set(expected_count 0)
-foreach(line IN LISTS lines)
-    string(REGEX MATCH "^([A-Za-z_]+)[ \t]+([0-9]+)" matched "${line}")
+foreach(name size IN ZIP_LISTS names bytes)
     if(POINTER_SIZE EQUAL 4)
-        set(symbol "__imp__${CMAKE_MATCH_1}@${CMAKE_MATCH_2}")
+        set(symbol "__imp__${name}@${size}")
     else()
-        set(symbol "__imp_${CMAKE_MATCH_1}")
+        set(symbol "__imp_${name}")
     endif()
     math(EXPR expected_count "${expected_count} + 1")
     if(NOT symbol IN_LIST imported)

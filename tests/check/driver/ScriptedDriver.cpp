@@ -109,10 +109,9 @@ void WriteText(char *buffer, const char *text)
 }
 
 /* Setter-like operations only log their arguments and answer a status. */
-RsnrpzStatus Setting(CheckOperation operation, const char *name, RsnrpzSession session, int32_t channel,
-                     int32_t value)
+RsnrpzStatus Setting(CheckOperation operation, RsnrpzSession session, int32_t channel, int32_t value)
 {
-    Log("%s(0x%x, %d, %d)", name, (unsigned)session, (int)channel, (int)value);
+    Log("%s(0x%x, %d, %d)", CheckOperationName(operation), (unsigned)session, (int)channel, (int)value);
     return StatusOf(NextAnswer(operation));
 }
 
@@ -125,7 +124,7 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_init(const char *resource, RsnrpzBool
 {
     Log("rsnrpz_init(\"%s\", %u, %u, %s)", resource != nullptr ? resource : "(NULL)", (unsigned)identityQuery,
         (unsigned)resetDevice, Pointer(session));
-    const CheckAnswer *answer = NextAnswer(CheckInit);
+    const CheckAnswer *answer = NextAnswer(CheckOperation_rsnrpz_init);
     if (answer != nullptr && answer->writesSession && session != nullptr)
         *session = answer->session;
     return StatusOf(answer);
@@ -136,7 +135,7 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_revision_query(RsnrpzSession session,
 {
     Log("rsnrpz_revision_query(0x%x, %s, %s)", (unsigned)session, TextBuffer(driverRevision),
         TextBuffer(firmwareRevision));
-    RsnrpzStatus status = StatusOf(NextAnswer(CheckRevisionQuery));
+    RsnrpzStatus status = StatusOf(NextAnswer(CheckOperation_rsnrpz_revision_query));
     if (status >= 0) {
         WriteText(driverRevision, "scripted driver 1.0");
         WriteText(firmwareRevision, "scripted firmware 1.0");
@@ -148,7 +147,7 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_error_message(RsnrpzSession session, 
                                                          char *message)
 {
     Log("rsnrpz_error_message(0x%x, %d, %s)", (unsigned)session, (int)status, TextBuffer(message));
-    RsnrpzStatus own = StatusOf(NextAnswer(CheckErrorMessage));
+    RsnrpzStatus own = StatusOf(NextAnswer(CheckOperation_rsnrpz_error_message));
     DriverExchange *exchange = FindExchange();
     if (exchange == nullptr || message == nullptr)
         return own;
@@ -170,42 +169,42 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_error_message(RsnrpzSession session, 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_reset(RsnrpzSession session, int32_t channel)
 {
     Log("rsnrpz_chan_reset(0x%x, %d)", (unsigned)session, (int)channel);
-    return StatusOf(NextAnswer(CheckChanReset));
+    return StatusOf(NextAnswer(CheckOperation_rsnrpz_chan_reset));
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_mode(RsnrpzSession session, int32_t channel, int32_t mode)
 {
-    return Setting(CheckChanMode, "rsnrpz_chan_mode", session, channel, mode);
+    return Setting(CheckOperation_rsnrpz_chan_mode, session, channel, mode);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_setContAvBufferSize(RsnrpzSession session, int32_t channel,
                                                                     int32_t bufferSize)
 {
-    return Setting(CheckSetContAvBufferSize, "rsnrpz_chan_setContAvBufferSize", session, channel, bufferSize);
+    return Setting(CheckOperation_rsnrpz_chan_setContAvBufferSize, session, channel, bufferSize);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_trigger_setCount(RsnrpzSession session, int32_t channel, int32_t count)
 {
-    return Setting(CheckTriggerSetCount, "rsnrpz_trigger_setCount", session, channel, count);
+    return Setting(CheckOperation_rsnrpz_trigger_setCount, session, channel, count);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_avg_setEnabled(RsnrpzSession session, int32_t channel,
                                                           RsnrpzBoolean enabled)
 {
-    return Setting(CheckAvgSetEnabled, "rsnrpz_avg_setEnabled", session, channel, enabled);
+    return Setting(CheckOperation_rsnrpz_avg_setEnabled, session, channel, enabled);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_initiate(RsnrpzSession session, int32_t channel)
 {
     Log("rsnrpz_chan_initiate(0x%x, %d)", (unsigned)session, (int)channel);
-    return StatusOf(NextAnswer(CheckChanInitiate));
+    return StatusOf(NextAnswer(CheckOperation_rsnrpz_chan_initiate));
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_isMeasurementComplete(RsnrpzSession session, int32_t channel,
                                                                       RsnrpzBoolean *complete)
 {
     Log("rsnrpz_chan_isMeasurementComplete(0x%x, %d, %s)", (unsigned)session, (int)channel, Pointer(complete));
-    const CheckAnswer *answer = NextAnswer(CheckIsMeasurementComplete);
+    const CheckAnswer *answer = NextAnswer(CheckOperation_rsnrpz_chan_isMeasurementComplete);
     if (answer != nullptr && answer->writesComplete && complete != nullptr)
         *complete = answer->complete;
     return StatusOf(answer);
@@ -222,7 +221,7 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_meass_fetchBufferMeasurement(RsnrpzSe
     else
         Log("rsnrpz_meass_fetchBufferMeasurement(0x%x, %d, %d, %s, NULL)", (unsigned)session, (int)channel,
             (int)count, Pointer(values));
-    const CheckAnswer *answer = NextAnswer(CheckFetchBufferMeasurement);
+    const CheckAnswer *answer = NextAnswer(CheckOperation_rsnrpz_meass_fetchBufferMeasurement);
     if (answer == nullptr)
         return StatusOf(answer);
     if (values != nullptr) {

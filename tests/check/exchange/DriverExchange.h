@@ -7,8 +7,10 @@
  * driver then needs no export beyond the eleven operations and touches no
  * file and no heap while the plug-in runs.
  */
-#ifndef POWERMETER_CHECK_DRIVEREXCHANGE_H
-#define POWERMETER_CHECK_DRIVEREXCHANGE_H
+#ifndef POWERMETER_TESTS_DRIVER_EXCHANGE_H
+#define POWERMETER_TESTS_DRIVER_EXCHANGE_H
+
+#include "RsnrpzOperations.h"
 
 #include <stdint.h>
 
@@ -29,21 +31,22 @@ enum {
     CheckResultCapacity = 1024, /* what the plug-in promises room for */
 };
 
-/* ---- The driver's operations ---------------------------------------------- */
-enum CheckOperation {
-    CheckInit,
-    CheckRevisionQuery,
-    CheckErrorMessage,
-    CheckChanReset,
-    CheckChanMode,
-    CheckSetContAvBufferSize,
-    CheckTriggerSetCount,
-    CheckAvgSetEnabled,
-    CheckChanInitiate,
-    CheckIsMeasurementComplete,
-    CheckFetchBufferMeasurement,
-    CheckOperationCount
-};
+/* ---- The driver's operations ----------------------------------------------
+ * CheckOperation_rsnrpz_init and so on, in the order of the one list. */
+#define CHECK_OPERATION_ENUMERATOR(name, stdcallBytes) CheckOperation_##name,
+enum CheckOperation { RSNRPZ_OPERATIONS(CHECK_OPERATION_ENUMERATOR) CheckOperationCount };
+#undef CHECK_OPERATION_ENUMERATOR
+
+#ifdef __cplusplus
+/* "rsnrpz_init" and so on. */
+inline const char *CheckOperationName(CheckOperation operation)
+{
+#define CHECK_OPERATION_NAME(name, stdcallBytes) #name,
+    static const char *const names[CheckOperationCount] = {RSNRPZ_OPERATIONS(CHECK_OPERATION_NAME)};
+#undef CHECK_OPERATION_NAME
+    return operation >= 0 && operation < CheckOperationCount ? names[operation] : "?";
+}
+#endif
 
 /* ---- Script ---------------------------------------------------------------- */
 
@@ -93,4 +96,4 @@ struct DriverExchange {
     char log[CheckMaxLogLines][CheckLogLineLength];
 };
 
-#endif /* POWERMETER_CHECK_DRIVEREXCHANGE_H */
+#endif /* POWERMETER_TESTS_DRIVER_EXCHANGE_H */

@@ -1,25 +1,39 @@
 /*
  * rsnrpz_check: checks the built plug-in, unchanged, against the scripted
- * driver. It loads the plug-in copy in its own folder, so the plug-in finds
- * the scripted driver beside it, and plays one scenario file.
+ * driver. It loads the plug-in copy in its own folder through the host's
+ * loader, so the plug-in finds the scripted driver beside it, and plays
+ * one scenario file.
  *
  *   rsnrpz_check <scenario.txt>     exit 0 when every step holds
  */
+#include "AllocationCounter.h"
 #include "DriverExchange.h"
-#include "PluginLibrary.h"
-#include "ProcessWatch.h"
+#include "ExecutablePath.h"
+#include "PauseWatch.h"
+#include "PowerMeterPlugin.h"
 #include "Scenario.h"
 #include "ScenarioRun.h"
 #include "StdoutCapture.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
 /* Lives as long as the process: the driver writes into it. */
 DriverExchange exchange;
+
+/* Larger than anything a scenario prints, so the C library never writes on
+ * its own: what reaches the capture was flushed by the plug-in. */
+char StdoutBuffer[1 << 16];
 
 std::string ScenarioName(const std::string &path)
 {
@@ -31,6 +45,29 @@ int Fail(const std::string &message)
 {
     std::fprintf(stderr, "rsnrpz_check: %s\n", message.c_str());
     return 1;
+}
+
+/* Gives stdout a fixed buffer of its own (so printing allocates nothing and
+ * only an explicit flush writes), binary mode on Windows, and prints the
+ * title through it once, so that the C library has set stdout up before
+ * anything is counted. */
+void PrepareStdout(const std::string &title)
+{
+#if defined(_WIN32)
+    /* "\r\n" must reach the capture as printed, not as "\r\r\n". */
+    _setmode(1, _O_BINARY);
+#endif
+    std::setvbuf(stdout, StdoutBuffer, _IOFBF, sizeof StdoutBuffer);
+    std::printf("%s\n", title.c_str());
+    std::fflush(stdout);
+}
+
+/* The plug-in's entry points in the order of PluginEntryPoints(). */
+std::vector<void *> EntryAddresses(const PowerMeterPlugin &plugin)
+{
+#define CHECK_ENTRY_ADDRESS(name, type) reinterpret_cast<void *>(plugin.name),
+    return {POWERMETER_ENTRY_POINTS(CHECK_ENTRY_ADDRESS)};
+#undef CHECK_ENTRY_ADDRESS
 }
 
 } // namespace
@@ -52,30 +89,36 @@ int main(int argc, char **argv)
     if (!PublishExchange(exchange))
         return Fail("cannot set " CHECK_EXCHANGE_VARIABLE);
 
-    const std::string folder = ExecutableFolder();
-    std::vector<void *> entries;
-    if (!LoadPlugin(folder, entries, error))
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::u8path(ExecutableFolder());
+    PluginLibrary library;
+    PowerMeterPlugin plugin;
+    if (!PowerMeterOpen((folder / POWERMETER_DEFAULT_PLUGIN).u8string(), library, plugin, error))
         return Fail(error);
-    std::fprintf(stderr, "plug-in loaded from %s, all %zu entry points found\n", folder.c_str(), entries.size());
+    std::fprintf(stderr, "plug-in loaded from %s, all %zu entry points found\n", folder.u8string().c_str(),
+                 PowerMeterEntryPointNames().size());
 
     /* The plug-in must have found the scripted driver, never the simulator. */
-    const std::string driver = LoadedDriverPath();
-    if (driver.empty() || !SameFolder(FolderOf(driver), folder))
-        return Fail("the plug-in loaded its driver from '" + driver + "', not from " + folder);
+    const std::string driver = PluginLibraryLoadedPath(POWERMETER_DRIVER_FILE);
+    std::error_code ignored;
+    if (driver.empty() || !fs::equivalent(fs::u8path(driver).parent_path(), folder, ignored))
+        return Fail("the plug-in loaded its driver from '" + driver + "', not from " + folder.u8string());
     std::fprintf(stderr, "driver: %s\n", driver.c_str());
 
-    Observation observation{HeapWatchAvailable() != 0, PauseWatchAvailable() != 0};
+    Observation observation{AllocationCounterAvailable(), PauseWatchAvailable() != 0};
     if (!observation.heap)
-        std::fprintf(stderr, "note: heap allocations are not observed on this platform or build; "
+        std::fprintf(stderr, "note: heap allocations are not observed on this platform; "
                              "the import-table check covers them here\n");
     if (!observation.pauses)
         std::fprintf(stderr, "note: pauses are not observed on this platform; "
                              "bounded time is checked by the number of polls, 'pause' log lines are skipped\n");
 
-    if (!CaptureStart(name + ".stdout", error))
+    StdoutCapture output;
+    if (!output.open(error, name + ".stdout"))
         return Fail(error);
-    int failedSteps = RunScenario(scenario, entries, exchange, observation);
-    CaptureStop();
+    output.begin();
+    int failedSteps = RunScenario(scenario, EntryAddresses(plugin), exchange, output, observation);
+    output.close();
 
     std::fprintf(stderr, "%s: %zu steps, %d failed\n", name.c_str(), scenario.steps.size(), failedSteps);
     return failedSteps == 0 ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "Scenario.h"
 
+#include "RohdeSchwarzNRPZ.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,42 +9,33 @@
 #include <fstream>
 #include <sstream>
 
+namespace {
+
+/* The kind of call an entry point's listed type stands for. */
+EntryKind EntryKindOfType(const std::string &type)
+{
+    if (type == "PowerMeterSetupFunction")
+        return EntryKind::Setup;
+    if (type == "PowerMeterReadFunction")
+        return EntryKind::Read;
+    if (type == "PowerMeterTextFunction")
+        return EntryKind::Text;
+    if (type == "PowerMeterLimitFunction")
+        return EntryKind::Limit;
+    return EntryKind::Set;
+}
+
+} // namespace
+
 const std::vector<EntryPointInfo> &PluginEntryPoints()
 {
-    static const std::vector<EntryPointInfo> entries = {
-        {"EquipmentSetup", EntryKind::Setup},
-        {"PowerMeterReset", EntryKind::Setup},
-        {"PowerMeterPower", EntryKind::Read},
-        {"EquipmentName", EntryKind::Text},
-        {"PowerMeterModel", EntryKind::Text},
-        {"PowerMeterPowerMinimum", EntryKind::Limit},
-        {"PowerMeterPowerMaximum", EntryKind::Limit},
-        {"PowerMeterFrequencyMinimum", EntryKind::Limit},
-        {"PowerMeterFrequencyMaximum", EntryKind::Limit},
-        {"PowerMeterDurationMinimum", EntryKind::Limit},
-        {"PowerMeterDurationMaximum", EntryKind::Limit},
-        {"PowerMeterFrequencySet", EntryKind::Set},
-        {"PowerMeterPowerLevelSet", EntryKind::Set},
-        {"PowerMeterDurationSet", EntryKind::Set},
-    };
+#define CHECK_ENTRY_POINT(name, type) {#name, EntryKindOfType(#type)},
+    static const std::vector<EntryPointInfo> entries = {POWERMETER_ENTRY_POINTS(CHECK_ENTRY_POINT)};
+#undef CHECK_ENTRY_POINT
     return entries;
 }
 
 namespace {
-
-const char *const OperationNames[CheckOperationCount] = {
-    "rsnrpz_init",
-    "rsnrpz_revision_query",
-    "rsnrpz_error_message",
-    "rsnrpz_chan_reset",
-    "rsnrpz_chan_mode",
-    "rsnrpz_chan_setContAvBufferSize",
-    "rsnrpz_trigger_setCount",
-    "rsnrpz_avg_setEnabled",
-    "rsnrpz_chan_initiate",
-    "rsnrpz_chan_isMeasurementComplete",
-    "rsnrpz_meass_fetchBufferMeasurement",
-};
 
 /* A failure while reading one line. */
 struct LineError {
@@ -167,7 +160,7 @@ std::string Text(const std::vector<std::string> &words, size_t first)
 CheckOperation Operation(const std::string &name)
 {
     for (int i = 0; i < CheckOperationCount; ++i) {
-        if (name == OperationNames[i])
+        if (name == CheckOperationName(static_cast<CheckOperation>(i)))
             return static_cast<CheckOperation>(i);
     }
     throw LineError{"unknown driver operation: " + name};
@@ -314,17 +307,15 @@ void ReadLine(const std::string &raw, int number, Scenario &scenario, std::vecto
     } else if (keyword == "call") {
         if (!repeats.empty())
             throw LineError{"repeat block still open"};
-        if (words.size() < 2 || words.size() > 3)
-            throw LineError{"expected: call <EntryPoint> [<argument>]"};
+        if (words.size() < 2 || words.size() > 5)
+            throw LineError{"expected: call <EntryPoint> [<argument>...] (at most three)"};
         ScenarioStep step;
         step.line = number;
         step.entry = Entry(words[1]);
-        if (words.size() == 3) {
-            if (PluginEntryPoints()[step.entry].kind != EntryKind::Set)
-                throw LineError{"only the setters are given an argument"};
-            step.hasArgument = true;
-            step.argument = Number(words[2]);
-        }
+        if (words.size() > 2 && PluginEntryPoints()[step.entry].kind != EntryKind::Set)
+            throw LineError{"only the setters are given arguments"};
+        for (size_t i = 2; i < words.size(); ++i)
+            step.arguments.push_back(Number(words[i]));
         scenario.steps.push_back(step);
     } else {
         if (scenario.steps.empty())
@@ -385,7 +376,7 @@ bool ReadScenario(const std::string &path, Scenario &scenario, std::string &erro
         int perOperation[CheckOperationCount] = {};
         for (const ScenarioAnswer &answer : scenario.answers) {
             if (++perOperation[answer.operation] > CheckMaxAnswers)
-                throw LineError{"too many answers for " + std::string(OperationNames[answer.operation])};
+                throw LineError{"too many answers for " + std::string(CheckOperationName(answer.operation))};
         }
     } catch (const LineError &failure) {
         error = path + ":" + std::to_string(number) + ": " + failure.message;

@@ -12,9 +12,9 @@
  *       and readcount are written only when given.
  *   message <status> <text>|none
  *       What rsnrpz_error_message writes for that status (nothing if none).
- *   call <EntryPoint> [<argument>]
+ *   call <EntryPoint> [<argument>...]
  *       Starts a step: the host calls the entry point (a setter may be given
- *       one number, as a host would pass its setting).
+ *       up to three numbers, as a host would pass its settings).
  *   result <int> | <number> [within <tolerance>] | nan | inf | -inf | <text>
  *   address same         the text is at the address the previous text had
  *   output <text>        bytes printed during the call (lines add up)
@@ -25,15 +25,16 @@
  * call must also allocate nothing. Texts are "quoted" (escapes \r \n \t \\
  * \" \xNN) and/or <char>*<count> runs, joined: "Error: " X*255 "\r\n".
  */
-#ifndef POWERMETER_CHECK_SCENARIO_H
-#define POWERMETER_CHECK_SCENARIO_H
+#ifndef POWERMETER_TESTS_SCENARIO_H
+#define POWERMETER_TESTS_SCENARIO_H
 
 #include "DriverExchange.h"
 
 #include <string>
 #include <vector>
 
-/* ---- The plug-in's entry points -------------------------------------------- */
+/* ---- The plug-in's entry points --------------------------------------------
+ * In the order of the plug-in's list, each with what its type makes of it. */
 enum class EntryKind { Setup, Read, Text, Limit, Set };
 
 struct EntryPointInfo {
@@ -57,8 +58,7 @@ struct ExpectedResult {
 struct ScenarioStep {
     int line = 0;
     size_t entry = 0; /* index into PluginEntryPoints() */
-    bool hasArgument = false;
-    double argument = 0.0;
+    std::vector<double> arguments; /* a setter's, as a host passes them */
     ExpectedResult result;
     bool sameAddress = false;
     std::string output;
@@ -84,4 +84,4 @@ bool ReadScenario(const std::string &path, Scenario &scenario, std::string &erro
 /* Bytes written back in the scenario's own text notation. */
 std::string ShowText(const std::string &bytes);
 
-#endif /* POWERMETER_CHECK_SCENARIO_H */
+#endif /* POWERMETER_TESTS_SCENARIO_H */

@@ -1,8 +1,8 @@
 #include "ScenarioRun.h"
 
-#include "ProcessWatch.h"
+#include "AllocationCounter.h"
+#include "PauseWatch.h"
 #include "RohdeSchwarzNRPZ.h"
-#include "StdoutCapture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,9 +14,11 @@
 #include <windows.h>
 #endif
 
-/* A setter called the way a host passes its setting. The entry points use
- * the C convention, so the caller removes the argument again. */
-typedef int32_t(POWERMETER_CALL *PowerMeterSetWithSetting)(double);
+/* A setter called the way a host passes its settings. The entry points use
+ * the C convention, so the caller removes the arguments again. */
+typedef int32_t(POWERMETER_CALL *PowerMeterSetWithOne)(double);
+typedef int32_t(POWERMETER_CALL *PowerMeterSetWithTwo)(double, double);
+typedef int32_t(POWERMETER_CALL *PowerMeterSetWithThree)(double, double, double);
 
 /* The mismatch with the (void) definition is the point of the call, so
  * the sanitizer's function-type check must not stop it. */
@@ -28,6 +30,9 @@ typedef int32_t(POWERMETER_CALL *PowerMeterSetWithSetting)(double);
 
 void ScriptDriver(const Scenario &scenario, DriverExchange &exchange)
 {
+    // Too large for a temporary on a thread's stack; all-zero bytes are 0.0
+    // on every platform we build for.
+    // cppcheck-suppress memsetClassFloat
     std::memset(&exchange, 0, sizeof exchange);
     exchange.magic = CHECK_EXCHANGE_MAGIC;
     exchange.size = sizeof exchange;
@@ -111,9 +116,16 @@ std::string CompareResult(const ExpectedResult &expected, const Outcome &outcome
     return "unknown expectation";
 }
 
-CHECK_HOST_STYLE_CALL int32_t CallSetterWithSetting(void *entry, double setting)
+CHECK_HOST_STYLE_CALL int32_t CallSetterWithSettings(void *entry, const std::vector<double> &settings)
 {
-    return reinterpret_cast<PowerMeterSetWithSetting>(entry)(setting);
+    switch (settings.size()) {
+    case 1:
+        return reinterpret_cast<PowerMeterSetWithOne>(entry)(settings[0]);
+    case 2:
+        return reinterpret_cast<PowerMeterSetWithTwo>(entry)(settings[0], settings[1]);
+    default:
+        return reinterpret_cast<PowerMeterSetWithThree>(entry)(settings[0], settings[1], settings[2]);
+    }
 }
 
 Outcome Call(const EntryPointInfo &info, void *entry, const ScenarioStep &step)
@@ -133,8 +145,8 @@ Outcome Call(const EntryPointInfo &info, void *entry, const ScenarioStep &step)
         outcome.number = reinterpret_cast<PowerMeterLimitFunction>(entry)();
         break;
     case EntryKind::Set:
-        if (step.hasArgument)
-            outcome.integer = CallSetterWithSetting(entry, step.argument);
+        if (!step.arguments.empty())
+            outcome.integer = CallSetterWithSettings(entry, step.arguments);
         else
             outcome.integer = reinterpret_cast<PowerMeterSetFunction>(entry)();
         break;
@@ -183,7 +195,7 @@ size_t CountPauses(const std::vector<std::string> &log)
 } // namespace
 
 int RunScenario(const Scenario &scenario, const std::vector<void *> &entries, DriverExchange &exchange,
-                Observation observation)
+                StdoutCapture &output, Observation observation)
 {
     int failedSteps = 0;
     const char *previousText = nullptr;
@@ -195,13 +207,14 @@ int RunScenario(const Scenario &scenario, const std::vector<void *> &entries, Dr
 
         std::fflush(stdout);
         PauseWatchBegin(&exchange);
-        HeapWatchBegin();
+        AllocationCounterStart();
         Outcome outcome = Call(info, entries[step.entry], step);
-        long allocations = HeapWatchEnd();
+        long allocations = AllocationCounterStop();
         PauseWatchEnd();
-        std::string printed = CaptureTake();
+        // What the call flushed, then what it left in stdout's buffer.
+        std::string printed(output.take());
         std::fflush(stdout);
-        std::string unflushed = CaptureTake();
+        std::string unflushed(output.take());
 
         std::vector<std::string> actualLog(exchange.log, exchange.log + exchange.logCount);
         std::vector<std::string> expectedLog = ExpectedLog(step, observation.pauses);

@@ -3,11 +3,12 @@
  * driver, calls each entry point, and compares what happened with what the
  * scenario expects. Findings go to stderr.
  */
-#ifndef POWERMETER_CHECK_SCENARIORUN_H
-#define POWERMETER_CHECK_SCENARIORUN_H
+#ifndef POWERMETER_TESTS_SCENARIO_RUN_H
+#define POWERMETER_TESTS_SCENARIO_RUN_H
 
 #include "DriverExchange.h"
 #include "Scenario.h"
+#include "StdoutCapture.h"
 
 #include <vector>
 
@@ -23,8 +24,10 @@ struct Observation {
     bool pauses;
 };
 
-/* Runs every step; returns the number of steps that failed. */
+/* Runs every step, with standard output going to `output` meanwhile;
+ * returns the number of steps that failed. `entries` are in the order of
+ * PluginEntryPoints(). */
 int RunScenario(const Scenario &scenario, const std::vector<void *> &entries, DriverExchange &exchange,
-                Observation observation);
+                StdoutCapture &output, Observation observation);
 
-#endif /* POWERMETER_CHECK_SCENARIORUN_H */
+#endif /* POWERMETER_TESTS_SCENARIO_RUN_H */

@@ -3,10 +3,9 @@
 // readings and the failure paths (driven by the fuzz seeds).
 #include "AllocationCounter.h"
 #include "ByteDriver.h"
-#include "OutputRecorder.h"
 #include "PluginScript.h"
 #include "RohdeSchwarzNRPZ.h"
-#include "sensor/Sensor.h"
+#include "Sensor.h"
 
 #include <gtest/gtest.h>
 
@@ -26,39 +25,39 @@ protected:
     void SetUp() override
     {
         SensorSession = 0;
-        ByteDriver::expectSession(0);
-        ByteDriver::start(nullptr, 0);
-        ByteDriver::clearRecord();
-        // glibc gives stdout its buffer on first use; that is the host's
-        // stream and not the plug-in's doing.
+        ByteDriverExpectSession(0);
+        ByteDriverStart(nullptr, 0);
+        ByteDriverClearRecord();
+        // glibc gives stdout its buffer on first use, and the scripts'
+        // capture makes its file and buffer: the host's doing, not the
+        // plug-in's.
         std::printf("[ warming stdout ]\n");
         std::fflush(stdout);
-        // The same for the stand-in stdout the scripts print to.
-        std::fflush(OutputRecorder::stream());
+        PluginScriptPrepare();
     }
 };
 
 TEST_F(AllocationTest, CounterSeesAllocations)
 {
-    AllocationCounter::start();
+    AllocationCounterStart();
     int *volatile number = new int(1);
     delete number;
     void *volatile block = std::malloc(16);
     std::free(block);
-    EXPECT_EQ(AllocationCounter::stop(), 2);
+    EXPECT_EQ(AllocationCounterStop(), 2);
 }
 
 TEST_F(AllocationTest, SetUpAndReadingsAllocateNothing)
 {
-    AllocationCounter::start();
+    AllocationCounterStart();
     int32_t opened = EquipmentSetup();
     double sum = 0.0;
     for (int i = 0; i < 1000; ++i) {
-        ByteDriver::clearRecord();
+        ByteDriverClearRecord();
         sum += PowerMeterPower();
     }
     int32_t reopened = PowerMeterReset();
-    long allocations = AllocationCounter::stop();
+    long allocations = AllocationCounterStop();
 
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(opened, 0);
@@ -68,13 +67,13 @@ TEST_F(AllocationTest, SetUpAndReadingsAllocateNothing)
 
 TEST_F(AllocationTest, IdentityEntryPointsAllocateNothing)
 {
-    AllocationCounter::start();
+    AllocationCounterStart();
     const char *name = EquipmentName();
     const char *model = PowerMeterModel();
     double limits = PowerMeterPowerMinimum() + PowerMeterPowerMaximum() + PowerMeterFrequencyMinimum() +
                     PowerMeterFrequencyMaximum() + PowerMeterDurationMinimum() + PowerMeterDurationMaximum();
     int32_t set = PowerMeterFrequencySet() + PowerMeterPowerLevelSet() + PowerMeterDurationSet();
-    EXPECT_EQ(AllocationCounter::stop(), 0);
+    EXPECT_EQ(AllocationCounterStop(), 0);
     EXPECT_EQ(name, model);
     EXPECT_EQ(limits, 1.0e12 + 1.0);
     EXPECT_EQ(set, 0);
@@ -91,14 +90,14 @@ TEST_F(AllocationTest, PrintedFailuresAllocateNothing)
     int32_t opened = 0;
     double reading = 0.0;
 
-    AllocationCounter::start();
-    ByteDriver::start(failingOpen.data(), failingOpen.size());
+    AllocationCounterStart();
+    ByteDriverStart(failingOpen.data(), failingOpen.size());
     opened = EquipmentSetup();
-    ByteDriver::start(nullptr, 0);
+    ByteDriverStart(nullptr, 0);
     EquipmentSetup();
-    ByteDriver::start(failedFetch.data(), failedFetch.size());
+    ByteDriverStart(failedFetch.data(), failedFetch.size());
     reading = PowerMeterPower();
-    long allocations = AllocationCounter::stop();
+    long allocations = AllocationCounterStop();
 
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(opened, -1);
@@ -115,9 +114,9 @@ TEST_F(AllocationTest, EveryFuzzSeedRunsWithoutAllocating)
     for (const auto &seed : seeds) {
         std::ifstream file(seed, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        AllocationCounter::start();
-        runPluginScript(bytes.data(), bytes.size());
-        EXPECT_EQ(AllocationCounter::stop(), 0) << seed.filename();
+        AllocationCounterStart();
+        PluginScriptRun(bytes.data(), bytes.size());
+        EXPECT_EQ(AllocationCounterStop(), 0) << seed.filename();
     }
 }
 

@@ -3,7 +3,7 @@
 // that pause; the ratio shows what sleeping and waking add on top.
 #include "ByteDriver.h"
 #include "RohdeSchwarzNRPZ.h"
-#include "sensor/Sensor.h"
+#include "Sensor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,12 +16,12 @@ constexpr double FloorSeconds = 0.050;
 void BM_ReadingWithRealPause(benchmark::State &state)
 {
     SensorSession = 0;
-    ByteDriver::expectSession(0);
-    ByteDriver::start(nullptr, 0);
+    ByteDriverExpectSession(0);
+    ByteDriverStart(nullptr, 0);
     EquipmentSetup();
     double seconds = 0.0;
     for (auto _ : state) {
-        ByteDriver::clearRecord();
+        ByteDriverClearRecord();
         auto begin = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(PowerMeterPower());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

@@ -2,21 +2,22 @@
 // ByteDriver and the pause returns at once, so what is left is the
 // plug-in's work (its calls, checks, buffers and the dBm conversion).
 #include "ByteDriver.h"
-#include "OutputRecorder.h"
 #include "RohdeSchwarzNRPZ.h"
-#include "sensor/Sensor.h"
+#include "Sensor.h"
+#include "StdoutCapture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
 void openSession()
 {
     SensorSession = 0;
-    ByteDriver::expectSession(0);
-    ByteDriver::start(nullptr, 0);
+    ByteDriverExpectSession(0);
+    ByteDriverStart(nullptr, 0);
     EquipmentSetup();
 }
 
@@ -25,7 +26,7 @@ void BM_Reading(benchmark::State &state)
 {
     openSession();
     for (auto _ : state) {
-        ByteDriver::clearRecord();
+        ByteDriverClearRecord();
         benchmark::DoNotOptimize(PowerMeterPower());
     }
 }
@@ -37,15 +38,16 @@ void BM_ReadingTenPolls(benchmark::State &state)
     openSession();
     static const uint8_t tenPolls[] = {0, 9};
     for (auto _ : state) {
-        ByteDriver::start(tenPolls, sizeof tenPolls);
-        ByteDriver::clearRecord();
+        ByteDriverStart(tenPolls, sizeof tenPolls);
+        ByteDriverClearRecord();
         benchmark::DoNotOptimize(PowerMeterPower());
     }
 }
 BENCHMARK(BM_ReadingTenPolls);
 
 // A failed fetch: the driver's text fetched and one "Error: " line printed
-// and flushed (into memory, so no terminal or file is timed).
+// and flushed, into the capture's file (emptied now and then), as a host
+// that captures the plug-in's lines has it.
 void BM_ReadingFailedFetch(benchmark::State &state)
 {
     openSession();
@@ -53,13 +55,22 @@ void BM_ReadingFailedFetch(benchmark::State &state)
                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 21, 'N',
                                           'o', ' ', 's', 'e', 'n', 's', 'o', 'r', ' ', 'r', 'e', 's', 'p',
                                           'o', 'n', 'd', 'i', 'n', 'g', '.'};
-    RecordedStdout recorded;
-    for (auto _ : state) {
-        ByteDriver::start(failedFetch, sizeof failedFetch);
-        ByteDriver::clearRecord();
-        OutputRecorder::clear();
-        benchmark::DoNotOptimize(PowerMeterPower());
+    StdoutCapture output;
+    std::string error;
+    if (!output.open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
     }
+    output.begin();
+    long calls = 0;
+    for (auto _ : state) {
+        ByteDriverStart(failedFetch, sizeof failedFetch);
+        ByteDriverClearRecord();
+        benchmark::DoNotOptimize(PowerMeterPower());
+        if (++calls % 4096 == 0)
+            output.take();
+    }
+    output.close();
 }
 BENCHMARK(BM_ReadingFailedFetch);
 
@@ -68,7 +79,7 @@ void BM_Setup(benchmark::State &state)
 {
     openSession();
     for (auto _ : state) {
-        ByteDriver::clearRecord();
+        ByteDriverClearRecord();
         benchmark::DoNotOptimize(PowerMeterReset());
     }
 }

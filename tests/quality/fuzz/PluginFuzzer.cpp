@@ -7,6 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    runPluginScript(data, size);
+    PluginScriptRun(data, size);
     return 0;
 }

@@ -1,40 +1,32 @@
-// A long run of readings over a sensor that misbehaves at random: removed
+// A long run of readings over a sensor that misbehaves at random: pulled
 // and plugged in again, failing polls and fetches, counts that make no
-// sense, warnings, measurements that never finish. Nothing waits (the fake
-// pause returns at once). Every failure must come back as NaN with exactly
-// its lines, every recovery must read correctly again, and the run must
-// leave nothing behind (the sanitizer and valgrind runs watch for leaks).
-#include "FakeDriver.h"
-#include "OutputRecorder.h"
-#include "RohdeSchwarzNRPZ.h"
-#include "sensor/Sensor.h"
+// sense, warnings, measurements that never finish. ByteDriver answers as
+// each fault has it, nothing waits, and PluginScript checks every call's
+// result and lines against what the driver did (stopping the process on
+// any breach). This test checks on top that each fault has the effect it
+// must have, that every recovery reads right again, and that the run
+// leaves nothing behind (the sanitizer runs watch for leaks).
+#include "ByteDriver.h"
+#include "PluginScript.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int Readings = 100000;
 
-constexpr RsnrpzStatus SensorRemoved = -1073807194;
-constexpr RsnrpzStatus SensorNotFound = -1073807343;
-constexpr RsnrpzStatus PollFailed = -2;
-constexpr RsnrpzStatus FetchFailed = -7;
-constexpr RsnrpzStatus Warning = 0x3FFC0101;
-
-const char RemovedLine[] = "Error: Connection to the sensor lost: the sensor was removed\r\n";
-const char NotFoundLine[] = "Error: No NRP-Z sensor found on USB\r\n";
-const char CannotOpenLines[] = "Cannot open NRP_Z11 USB Power Meter\n\nHit any key to continue\n";
-const char PollFailedLine[] = "Error: Sensor not responding\r\n";
-const char FetchFailedLine[] = "Error: Buffer fetch failed\r\n";
-const char TimedOutLine[] = "Error: Measurement timed out\r\n";
+constexpr int32_t SensorRemoved = -1073807194;
 
 enum class Fault {
     None,
@@ -47,7 +39,7 @@ enum class Fault {
     NeverCompletes,
 };
 
-const char *faultName(Fault fault)
+const char *FaultName(Fault fault)
 {
     switch (fault) {
     case Fault::None: return "none";
@@ -62,36 +54,70 @@ const char *faultName(Fault fault)
     return "?";
 }
 
-// Runs an entry point with stdout recorded; returns what it printed.
-template <typename Action> std::string recorded(Action action)
-{
-    RecordedStdout swap;
-    OutputRecorder::clear();
-    action();
-    EXPECT_FALSE(OutputRecorder::pending()) << "output left unflushed";
-    std::string bytes(OutputRecorder::recorded());
-    OutputRecorder::clear();
-    return bytes;
-}
+// The driver's answers for one entry point, in ByteDriver's layout (see
+// ByteDriver.h): status selectors, texts, raw values.
+class Answers {
+public:
+    // Status selectors.
+    static constexpr uint8_t Success = 0;
+    static constexpr uint8_t Failure = 1; // -1
+    static constexpr uint8_t Warning = 2; // 1
+    static constexpr uint8_t NoSensor = 5; // a VISA-style error
 
-bool sameReading(double actual, double expected)
+    Answers &byte(uint8_t value)
+    {
+        bytes_.push_back(value);
+        return *this;
+    }
+
+    template <typename Value> Answers &raw(Value value)
+    {
+        uint8_t copy[sizeof value];
+        std::memcpy(copy, &value, sizeof value);
+        bytes_.insert(bytes_.end(), copy, copy + sizeof value);
+        return *this;
+    }
+
+    Answers &status(int32_t value) { return byte(6).raw(value); }
+
+    // What rsnrpz_error_message writes after a failure.
+    Answers &text(const std::string &value)
+    {
+        byte(static_cast<uint8_t>(value.size()));
+        bytes_.insert(bytes_.end(), value.begin(), value.end());
+        return byte(Success);
+    }
+
+    // rsnrpz_chan_initiate: the measurement completes at poll `poll`.
+    Answers &initiate(uint8_t selector, int poll) { return byte(selector).byte(static_cast<uint8_t>(poll - 1)); }
+    Answers &initiateNeverCompleting() { return byte(Success).byte(255); }
+
+    Answers &poll(uint8_t selector) { return byte(selector).byte(0); }
+
+    // rsnrpz_meass_fetchBufferMeasurement: four values, the count as given.
+    Answers &fetch(uint8_t selector, const double (&watts)[4])
+    {
+        byte(selector).byte(4);
+        for (double value : watts)
+            raw(value);
+        return *this;
+    }
+
+    const std::vector<uint8_t> &bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+bool SameReading(double actual, double expected)
 {
     return std::isnan(expected) ? std::isnan(actual) : actual == expected;
 }
 
 class SoakTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        resetFakeDriver();
-        SensorSession = 0;
-        driver().errorTexts = {{SensorRemoved, "Connection to the sensor lost: the sensor was removed"},
-                               {SensorNotFound, "No NRP-Z sensor found on USB"},
-                               {PollFailed, "Sensor not responding"},
-                               {FetchFailed, "Buffer fetch failed"}};
-    }
-
-    FakeDriver &driver() { return fakeDriver(); }
+    void SetUp() override { PluginScriptBegin(); }
+    void TearDown() override { PluginScriptEnd(); }
 
     Fault pickFault()
     {
@@ -106,72 +132,89 @@ protected:
         return Fault::NeverCompletes;
     }
 
-    // A power between -100 and +30 dBm, as the fetch's last value.
-    double pickWatts()
+    int pickPoll() { return std::uniform_int_distribution<int>(1, 4)(random); }
+
+    // A power between -100 and +30 dBm as the fetch's last value; returns
+    // it in dBm.
+    double pickWatts(double (&watts)[4])
     {
         double dbm = std::uniform_real_distribution<double>(-100.0, 30.0)(random);
-        double watts = std::pow(10.0, dbm / 10.0) / 1000.0;
-        driver().values = {watts * 0.5, watts * 0.7, watts * 0.9, watts};
-        return 10.0 * std::log10(watts * 1000.0);
+        double last = std::pow(10.0, dbm / 10.0) / 1000.0;
+        watts[0] = last * 0.5;
+        watts[1] = last * 0.7;
+        watts[2] = last * 0.9;
+        watts[3] = last;
+        return 10.0 * std::log10(last * 1000.0);
     }
 
-    // Scripts one reading with `fault`; returns the expected value and sets
-    // `expectedOutput`.
-    double script(Fault fault, std::string &expectedOutput)
+    // The driver's answers for one reading with `fault`; returns the
+    // reading it must give.
+    double script(Fault fault, Answers &answers)
     {
         const double nan = std::nan("");
-        double good = pickWatts();
-        driver().completeOnPoll = std::uniform_int_distribution<int>(1, 4)(random);
-        driver().overrideReadCount = false;
-        driver().writeReadCount = true;
-        expectedOutput.clear();
+        double watts[4];
+        double good = pickWatts(watts);
+        int poll = pickPoll();
         switch (fault) {
         case Fault::None:
+            answers.initiate(Answers::Success, poll);
+            for (int i = 0; i < poll; ++i)
+                answers.poll(Answers::Success);
+            answers.fetch(Answers::Success, watts).byte(0);
             return good;
         case Fault::Removal:
-            driver().failNext("rsnrpz_chan_initiate", {SensorRemoved});
-            expectedOutput = RemovedLine;
+            answers.status(SensorRemoved).byte(0).text("Connection to the sensor lost: the sensor was removed");
             return nan;
         case Fault::FailedPolls: {
             // One or two failures in a row: the reading carries on.
             int failures = std::uniform_int_distribution<int>(1, 2)(random);
-            driver().completeOnPoll = failures + 1;
-            for (int i = 0; i < failures; ++i) {
-                driver().failNext("rsnrpz_chan_isMeasurementComplete", {PollFailed});
-                expectedOutput += PollFailedLine;
-            }
+            answers.initiate(Answers::Success, failures + 1);
+            for (int i = 0; i < failures; ++i)
+                answers.poll(Answers::Failure).text("Sensor not responding");
+            answers.poll(Answers::Success).fetch(Answers::Success, watts).byte(0);
             return good;
         }
         case Fault::ThreeFailedPolls:
-            driver().failNext("rsnrpz_chan_isMeasurementComplete", {PollFailed, PollFailed, PollFailed});
-            expectedOutput = std::string(PollFailedLine) + PollFailedLine + PollFailedLine;
+            answers.initiateNeverCompleting();
+            for (int i = 0; i < 3; ++i)
+                answers.poll(Answers::Failure).text("Sensor not responding");
             return nan;
         case Fault::FailedFetch:
-            driver().failNext("rsnrpz_meass_fetchBufferMeasurement", {FetchFailed});
-            expectedOutput = FetchFailedLine;
+            answers.initiate(Answers::Success, 1).poll(Answers::Success);
+            answers.fetch(Answers::Failure, watts).byte(0).text("Buffer fetch failed");
             return nan;
         case Fault::BadCount: {
-            static const int32_t counts[] = {0, -1, 1025, INT32_MIN, INT32_MAX};
+            // 0, -1, 1025, INT32_MIN, INT32_MAX (ByteDriver's table), or unwritten.
+            static const uint8_t picks[] = {0, 1, 5, 6, 7};
             int pick = std::uniform_int_distribution<int>(0, 5)(random);
-            if (pick == 5) {
-                driver().writeReadCount = false;
-            } else {
-                driver().overrideReadCount = true;
-                driver().readCount = counts[pick];
-            }
+            answers.initiate(Answers::Success, 1).poll(Answers::Success).fetch(Answers::Success, watts);
+            if (pick == 5)
+                answers.byte(1);
+            else
+                answers.byte(2).byte(picks[pick]);
             return nan;
         }
         case Fault::Warnings:
-            driver().failNext("rsnrpz_chan_initiate", {Warning});
-            driver().failNext("rsnrpz_chan_isMeasurementComplete", {Warning});
-            driver().failNext("rsnrpz_meass_fetchBufferMeasurement", {Warning});
+            answers.initiate(Answers::Warning, poll);
+            for (int i = 0; i < poll; ++i)
+                answers.poll(Answers::Warning);
+            answers.fetch(Answers::Warning, watts).byte(0);
             return good;
         case Fault::NeverCompletes:
-            driver().completeOnPoll = 0;
-            expectedOutput = TimedOutLine;
+            // Every poll after these bytes succeeds and finds it incomplete.
+            answers.initiateNeverCompleting();
             return nan;
         }
         return nan;
+    }
+
+    // Runs one entry point over these answers.
+    double step(PluginScriptEntry entry, const Answers &answers)
+    {
+        ByteDriverStart(answers.bytes().data(), answers.bytes().size());
+        double result = PluginScriptStep(entry);
+        lastLeftOver = !ByteDriverExhausted();
+        return result;
     }
 
     // The sensor is plugged in again after some failed attempts to open it;
@@ -180,18 +223,17 @@ protected:
     {
         int failedOpens = std::uniform_int_distribution<int>(0, 3)(random);
         for (int i = 0; i < failedOpens; ++i) {
-            driver().failNext("rsnrpz_init", {SensorNotFound});
-            int32_t result = 0;
-            std::string output = recorded([&] { result = PowerMeterReset(); });
-            if (result != -1 || output != std::string(NotFoundLine) + CannotOpenLines)
-                return "a reset without a sensor gave " + std::to_string(result) + " and printed '" + output + "'";
+            Answers noSensor;
+            noSensor.byte(Answers::NoSensor).byte(0).text("No NRP-Z sensor found on USB");
+            double result = step(PluginScriptEntry::Reset, noSensor);
+            if (result != -1)
+                return "a reset without a sensor gave " + std::to_string(result);
         }
-        driver().sessionToIssue = ++lastSession;
-        int32_t result = 0;
-        std::string output = recorded([&] { result = PowerMeterReset(); });
-        if (result != 0 || !output.empty())
-            return "the reset after plugging in gave " + std::to_string(result) + " and printed '" + output + "'";
-        driver().calls.clear();
+        Answers pluggedIn;
+        pluggedIn.byte(Answers::Success).byte(3).raw<uint32_t>(++lastSession);
+        double result = step(PluginScriptEntry::Reset, pluggedIn);
+        if (result != 0)
+            return "the reset after plugging in gave " + std::to_string(result);
         ++recoveries;
         return "";
     }
@@ -199,45 +241,35 @@ protected:
     // Checks one reading against its script. Returns "" or what went wrong.
     std::string takeReading(Fault fault)
     {
-        std::string expectedOutput;
-        double expected = script(fault, expectedOutput);
-        double reading = 0.0;
-        std::string output = recorded([&] { reading = PowerMeterPower(); });
+        Answers answers;
+        double expected = script(fault, answers);
+        double reading = step(PluginScriptEntry::Reading, answers);
         std::ostringstream problem;
-        if (!sameReading(reading, expected))
+        if (!SameReading(reading, expected))
             problem << "read " << reading << " instead of " << expected << "; ";
-        if (output != expectedOutput)
-            problem << "printed '" << output << "' instead of '" << expectedOutput << "'; ";
-        for (const auto &[operation, queue] : driver().statuses)
-            if (!queue.empty())
-                problem << operation << " was not called as often as scripted; ";
-        const std::string session = "(" + std::to_string(lastSession) + ",";
-        for (const std::string &call : driver().calls)
-            if (call.rfind("pause", 0) != 0 && call.find(session) == std::string::npos)
-                problem << "call with a stale session: " << call << "; ";
-        driver().calls.clear();
+        if (lastLeftOver)
+            problem << "the driver was not called as often as scripted; ";
         ++taken[fault];
         return problem.str();
     }
 
     std::mt19937 random{20240611};
-    RsnrpzSession lastSession = 7;
+    uint32_t lastSession = 7;
+    bool lastLeftOver = false;
     int recoveries = 0;
     std::map<Fault, int> taken;
 };
 
 TEST_F(SoakTest, HundredThousandReadingsWithRandomFaultsAndRecoveries)
 {
-    driver().sessionToIssue = lastSession;
-    int32_t opened = 0;
-    ASSERT_EQ(recorded([&] { opened = EquipmentSetup(); }), "");
-    ASSERT_EQ(opened, 0);
-    driver().calls.clear();
+    Answers open;
+    open.byte(Answers::Success).byte(3).raw<uint32_t>(lastSession);
+    ASSERT_EQ(step(PluginScriptEntry::Setup, open), 0);
 
     for (int i = 0; i < Readings; ++i) {
         Fault fault = pickFault();
         std::string problem = takeReading(fault);
-        ASSERT_EQ(problem, "") << "reading " << i << ", fault: " << faultName(fault);
+        ASSERT_EQ(problem, "") << "reading " << i << ", fault: " << FaultName(fault);
         if (fault == Fault::Removal) {
             ASSERT_EQ(recover(), "") << "after reading " << i;
             // The first reading after a recovery must be right.
@@ -249,11 +281,11 @@ TEST_F(SoakTest, HundredThousandReadingsWithRandomFaultsAndRecoveries)
     std::ostringstream summary;
     int total = 0;
     for (const auto &[fault, count] : taken) {
-        summary << faultName(fault) << ": " << count << ", ";
+        summary << FaultName(fault) << ": " << count << ", ";
         total += count;
     }
     summary << "recoveries: " << recoveries;
-    std::printf("soak: %d readings (%s)\n", total, summary.str().c_str());
+    std::fprintf(stderr, "soak: %d readings (%s)\n", total, summary.str().c_str());
     RecordProperty("readings", total);
     RecordProperty("recoveries", recoveries);
     EXPECT_GE(total, Readings);

@@ -12,16 +12,16 @@ size_t Remaining = 0;
 RsnrpzSession ExpectedSession = 0;
 int CompletingPoll = 1; // counted from the last initiate; 0: never
 int PollsSinceInitiate = 0;
-ByteDriver::Record Current;
+ByteDriverRecord Current;
 
-[[noreturn]] void stop(const char *what)
+[[noreturn]] void Stop(const char *what)
 {
     std::fprintf(stderr, "ByteDriver: %s\n", what);
     std::fflush(stderr);
     std::abort();
 }
 
-uint8_t take(uint8_t fallback)
+uint8_t Take(uint8_t fallback)
 {
     if (Remaining == 0)
         return fallback;
@@ -30,7 +30,7 @@ uint8_t take(uint8_t fallback)
 }
 
 // Raw little-endian bytes; the fallback when too few are left.
-template <typename Value> Value takeRaw(Value fallback)
+template <typename Value> Value TakeRaw(Value fallback)
 {
     if (Remaining < sizeof(Value)) {
         Remaining = 0;
@@ -44,45 +44,45 @@ template <typename Value> Value takeRaw(Value fallback)
 }
 
 // Mostly success, then the statuses drivers are known for, then anything.
-RsnrpzStatus takeStatus()
+RsnrpzStatus TakeStatus()
 {
-    switch (take(0) % 8) {
+    switch (Take(0) % 8) {
     case 1: return -1;
     case 2: return 1; // a warning
     case 3: return INT32_MIN;
     case 4: return INT32_MAX;
     case 5: return static_cast<RsnrpzStatus>(0xBFFF0011u); // a VISA-style error
-    case 6: return takeRaw<int32_t>(-2);
+    case 6: return TakeRaw<int32_t>(-2);
     default: return 0;
     }
 }
 
 // Fills `buffer` (room for RSNRPZ_TEXT_LENGTH characters) from the bytes.
-void takeText(char *buffer)
+void TakeText(char *buffer)
 {
-    uint8_t length = take(0);
+    uint8_t length = Take(0);
     size_t count = length == 255 ? RSNRPZ_TEXT_LENGTH : length;
     for (size_t i = 0; i < count && Remaining > 0; ++i)
-        buffer[i] = static_cast<char>(take(0));
+        buffer[i] = static_cast<char>(Take(0));
 }
 
-void checkSession(RsnrpzSession session)
+void CheckSession(RsnrpzSession session)
 {
     if (session != ExpectedSession)
-        stop("an operation got a session that rsnrpz_init did not issue last");
+        Stop("an operation got a session that rsnrpz_init did not issue last");
 }
 
-void checkChannel(RsnrpzSession session, int32_t channel)
+void CheckChannel(RsnrpzSession session, int32_t channel)
 {
-    checkSession(session);
+    CheckSession(session);
     if (channel != 1)
-        stop("an operation got a channel other than 1");
+        Stop("an operation got a channel other than 1");
 }
 
-RsnrpzStatus setupStep(RsnrpzSession session, int32_t channel)
+RsnrpzStatus SetupStep(RsnrpzSession session, int32_t channel)
 {
-    checkChannel(session, channel);
-    RsnrpzStatus status = takeStatus();
+    CheckChannel(session, channel);
+    RsnrpzStatus status = TakeStatus();
     ++Current.setupSteps;
     Current.setupStepFailed |= status < 0;
     return status;
@@ -90,33 +90,31 @@ RsnrpzStatus setupStep(RsnrpzSession session, int32_t channel)
 
 } // namespace
 
-namespace ByteDriver {
-
-void start(const uint8_t *data, size_t size)
+void ByteDriverStart(const uint8_t *data, size_t size)
 {
     Bytes = data;
     Remaining = size;
 }
 
-void expectSession(RsnrpzSession session)
+void ByteDriverExpectSession(RsnrpzSession session)
 {
     ExpectedSession = session;
 }
 
-bool exhausted()
+bool ByteDriverExhausted()
 {
     return Remaining == 0;
 }
 
-uint8_t takeByte(uint8_t fallback)
+uint8_t ByteDriverTakeByte(uint8_t fallback)
 {
-    return take(fallback);
+    return Take(fallback);
 }
 
-void clearRecord()
+void ByteDriverClearRecord()
 {
     // Field by field: the texts are large and only the used ones matter.
-    Record &r = Current;
+    ByteDriverRecord &r = Current;
     r.inits = r.revisionQueries = r.setupSteps = r.initiates = r.polls = r.pauses = r.fetches = 0;
     r.initStatus = r.initiateStatus = r.fetchStatus = 0;
     r.setupStepFailed = r.lastPollFoundComplete = r.readCountWritten = false;
@@ -124,33 +122,32 @@ void clearRecord()
     r.readCount = 0;
 }
 
-const Record &record()
+const ByteDriverRecord &ByteDriverCurrent()
 {
     return Current;
 }
 
-void countPause(unsigned milliseconds)
+void ByteDriverCountPause(unsigned milliseconds)
 {
     if (milliseconds != 50)
-        stop("a pause other than 50 ms");
-    if (++Current.pauses > PollLimit)
-        stop("more than 200 pauses in one entry point: the reading does not give up");
+        Stop("a pause other than 50 ms");
+    if (++Current.pauses > ByteDriverPollLimit)
+        Stop("more than 200 pauses in one entry point: the reading does not give up");
 }
 
-} // namespace ByteDriver
 
 extern "C" {
 
 RsnrpzStatus RSNRPZ_CALL rsnrpz_init(const char *resource, RsnrpzBoolean, RsnrpzBoolean, RsnrpzSession *session)
 {
     if (resource == nullptr || session == nullptr)
-        stop("rsnrpz_init got a null pointer");
-    RsnrpzStatus status = takeStatus();
-    switch (take(0) % 4) {
+        Stop("rsnrpz_init got a null pointer");
+    RsnrpzStatus status = TakeStatus();
+    switch (Take(0) % 4) {
     case 0: *session = 7; break;
     case 1: break;
     case 2: *session = 0; break;
-    default: *session = takeRaw<uint32_t>(7); break;
+    default: *session = TakeRaw<uint32_t>(7); break;
     }
     ExpectedSession = *session;
     ++Current.inits;
@@ -160,63 +157,63 @@ RsnrpzStatus RSNRPZ_CALL rsnrpz_init(const char *resource, RsnrpzBoolean, Rsnrpz
 
 RsnrpzStatus RSNRPZ_CALL rsnrpz_revision_query(RsnrpzSession session, char *driverRevision, char *firmwareRevision)
 {
-    checkSession(session);
+    CheckSession(session);
     if (driverRevision == nullptr || firmwareRevision == nullptr)
-        stop("rsnrpz_revision_query got a null pointer");
+        Stop("rsnrpz_revision_query got a null pointer");
     ++Current.revisionQueries;
-    RsnrpzStatus status = takeStatus();
-    takeText(driverRevision);
-    takeText(firmwareRevision);
+    RsnrpzStatus status = TakeStatus();
+    TakeText(driverRevision);
+    TakeText(firmwareRevision);
     return status;
 }
 
 RsnrpzStatus RSNRPZ_CALL rsnrpz_error_message(RsnrpzSession session, RsnrpzStatus, char *message)
 {
-    checkSession(session);
+    CheckSession(session);
     if (message == nullptr)
-        stop("rsnrpz_error_message got a null pointer");
-    if (Current.texts == ByteDriver::MaxTexts)
-        stop("more failures reported in one entry point than it has driver calls");
-    takeText(message);
+        Stop("rsnrpz_error_message got a null pointer");
+    if (Current.texts == ByteDriverMaxTexts)
+        Stop("more failures reported in one entry point than it has driver calls");
+    TakeText(message);
     // What the plug-in may print: it cleared the buffer before the call and
     // ends it at the last character whatever the driver wrote.
     char *kept = Current.text[Current.texts++];
     size_t length = strnlen(message, RSNRPZ_TEXT_LENGTH - 1);
     std::memcpy(kept, message, length);
     kept[length] = '\0';
-    return takeStatus();
+    return TakeStatus();
 }
 
 RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_reset(RsnrpzSession session, int32_t channel)
 {
-    return setupStep(session, channel);
+    return SetupStep(session, channel);
 }
 
 RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_mode(RsnrpzSession session, int32_t channel, int32_t)
 {
-    return setupStep(session, channel);
+    return SetupStep(session, channel);
 }
 
 RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_setContAvBufferSize(RsnrpzSession session, int32_t channel, int32_t)
 {
-    return setupStep(session, channel);
+    return SetupStep(session, channel);
 }
 
 RsnrpzStatus RSNRPZ_CALL rsnrpz_trigger_setCount(RsnrpzSession session, int32_t channel, int32_t)
 {
-    return setupStep(session, channel);
+    return SetupStep(session, channel);
 }
 
 RsnrpzStatus RSNRPZ_CALL rsnrpz_avg_setEnabled(RsnrpzSession session, int32_t channel, RsnrpzBoolean)
 {
-    return setupStep(session, channel);
+    return SetupStep(session, channel);
 }
 
 RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_initiate(RsnrpzSession session, int32_t channel)
 {
-    checkChannel(session, channel);
-    RsnrpzStatus status = takeStatus();
-    uint8_t completing = take(0);
+    CheckChannel(session, channel);
+    RsnrpzStatus status = TakeStatus();
+    uint8_t completing = Take(0);
     CompletingPoll = completing == 255 ? 0 : completing + 1;
     PollsSinceInitiate = 0;
     ++Current.initiates;
@@ -227,15 +224,15 @@ RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_initiate(RsnrpzSession session, int32_t cha
 RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_isMeasurementComplete(RsnrpzSession session, int32_t channel,
                                                            RsnrpzBoolean *complete)
 {
-    checkChannel(session, channel);
+    CheckChannel(session, channel);
     if (complete == nullptr)
-        stop("rsnrpz_chan_isMeasurementComplete got a null pointer");
-    if (++Current.polls > ByteDriver::PollLimit)
-        stop("more than 200 polls in one reading: the reading does not give up");
+        Stop("rsnrpz_chan_isMeasurementComplete got a null pointer");
+    if (++Current.polls > ByteDriverPollLimit)
+        Stop("more than 200 polls in one reading: the reading does not give up");
     ++PollsSinceInitiate;
     bool due = CompletingPoll > 0 && PollsSinceInitiate >= CompletingPoll;
-    RsnrpzStatus status = takeStatus();
-    switch (take(0) % 4) {
+    RsnrpzStatus status = TakeStatus();
+    switch (Take(0) % 4) {
     case 0: *complete = due ? 1 : 0; break;
     case 1: *complete = due ? 0x8000 : 0; break;
     case 2: break;
@@ -249,26 +246,26 @@ RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_isMeasurementComplete(RsnrpzSession session
 RsnrpzStatus RSNRPZ_CALL rsnrpz_meass_fetchBufferMeasurement(RsnrpzSession session, int32_t channel, int32_t,
                                                              double *values, int32_t *readCount)
 {
-    checkChannel(session, channel);
+    CheckChannel(session, channel);
     if (values == nullptr || readCount == nullptr)
-        stop("rsnrpz_meass_fetchBufferMeasurement got a null pointer");
+        Stop("rsnrpz_meass_fetchBufferMeasurement got a null pointer");
     static const int32_t CountCases[] = {0, -1, 1, 4, 1024, 1025, INT32_MIN, INT32_MAX};
-    ByteDriver::Record &r = Current;
+    ByteDriverRecord &r = Current;
     ++r.fetches;
-    r.fetchStatus = takeStatus();
+    r.fetchStatus = TakeStatus();
 
-    uint8_t n = take(4);
-    int written = n >= 254 ? ByteDriver::ResultCapacity : n % 5;
+    uint8_t n = Take(4);
+    int written = n >= 254 ? ByteDriverResultCapacity : n % 5;
     for (int i = 0; i < written; ++i)
-        values[i] = r.values[i] = takeRaw<double>(1e-3);
+        values[i] = r.values[i] = TakeRaw<double>(1e-3);
     r.valuesWritten = written;
 
     r.readCountWritten = true;
-    switch (take(0) % 4) {
+    switch (Take(0) % 4) {
     case 0: r.readCount = written; break;
     case 1: r.readCountWritten = false; break;
-    case 2: r.readCount = CountCases[take(0) % 8]; break;
-    default: r.readCount = takeRaw<int32_t>(4); break;
+    case 2: r.readCount = CountCases[Take(0) % 8]; break;
+    default: r.readCount = TakeRaw<int32_t>(4); break;
     }
     if (r.readCountWritten)
         *readCount = r.readCount;

@@ -26,24 +26,22 @@
 //                               INT32_MAX picked by the next byte, 3: 4
 //                               raw bytes)
 // A text is a length byte L (255: all 256 bytes, no terminator) and L bytes.
-#ifndef TESTS_QUALITY_BYTE_DRIVER_H
-#define TESTS_QUALITY_BYTE_DRIVER_H
+#ifndef POWERMETER_TESTS_BYTE_DRIVER_H
+#define POWERMETER_TESTS_BYTE_DRIVER_H
 
 #include "rsnrpz.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace ByteDriver {
-
 // More than this many polls (or pauses) in one reading is a hang.
-constexpr int PollLimit = 200;
-constexpr int ResultCapacity = 1024;
+constexpr int ByteDriverPollLimit = 200;
+constexpr int ByteDriverResultCapacity = 1024;
 // Error texts one entry point can ask for: a start, 200 polls, a fetch.
-constexpr int MaxTexts = 2 * PollLimit;
+constexpr int ByteDriverMaxTexts = 2 * ByteDriverPollLimit;
 
 // What the plug-in did during the current entry point.
-struct Record {
+struct ByteDriverRecord {
     int inits = 0;
     RsnrpzStatus initStatus = 0;
     int revisionQueries = 0;
@@ -62,29 +60,27 @@ struct Record {
     bool readCountWritten = false;
     int32_t readCount = 0;
     int valuesWritten = 0;
-    double values[ResultCapacity] = {};
+    double values[ByteDriverResultCapacity] = {};
 
     // The texts handed to rsnrpz_error_message, as the plug-in may print
     // them: up to the first zero, at most 255 characters.
     int texts = 0;
-    char text[MaxTexts][RSNRPZ_TEXT_LENGTH] = {};
+    char text[ByteDriverMaxTexts][RSNRPZ_TEXT_LENGTH] = {};
 };
 
 // Answers from these bytes from now on; they must outlive the calls.
-void start(const uint8_t *data, size_t size);
+void ByteDriverStart(const uint8_t *data, size_t size);
 // The session the plug-in should hold: the last one rsnrpz_init stored.
-void expectSession(RsnrpzSession session);
-bool exhausted();
+void ByteDriverExpectSession(RsnrpzSession session);
+bool ByteDriverExhausted();
 // The next byte of the answers, for a caller choosing what to do next.
-uint8_t takeByte(uint8_t fallback);
+uint8_t ByteDriverTakeByte(uint8_t fallback);
 
 // Forgets the record; call before each entry point.
-void clearRecord();
-const Record &record();
+void ByteDriverClearRecord();
+const ByteDriverRecord &ByteDriverCurrent();
 
 // Counts one pause; the stand-in pauses call it.
-void countPause(unsigned milliseconds);
+void ByteDriverCountPause(unsigned milliseconds);
 
-} // namespace ByteDriver
-
-#endif
+#endif /* POWERMETER_TESTS_BYTE_DRIVER_H */

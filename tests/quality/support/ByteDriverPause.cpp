@@ -1,8 +1,8 @@
 // The pause beside ByteDriver: counts, checks and returns at once.
 #include "ByteDriver.h"
-#include "pause/Pause.h"
+#include "Pause.h"
 
 void PlatformPause(unsigned milliseconds)
 {
-    ByteDriver::countPause(milliseconds);
+    ByteDriverCountPause(milliseconds);
 }

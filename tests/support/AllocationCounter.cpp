@@ -5,11 +5,14 @@
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define QUALITY_SANITIZER_OWNS_MALLOC 1
+#define ALLOCATION_COUNTER_SANITIZER 1
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__)
-#define QUALITY_SANITIZER_OWNS_MALLOC 1
+#define ALLOCATION_COUNTER_SANITIZER 1
+#endif
+#if !defined(ALLOCATION_COUNTER_SANITIZER) && defined(__GLIBC__)
+#define ALLOCATION_COUNTER_INTERPOSED 1
 #endif
 
 namespace {
@@ -17,7 +20,7 @@ namespace {
 std::atomic<bool> Counting{false};
 std::atomic<long> Allocations{0};
 
-void countOne()
+void CountOne()
 {
     if (Counting.load(std::memory_order_relaxed))
         Allocations.fetch_add(1, std::memory_order_relaxed);
@@ -25,40 +28,43 @@ void countOne()
 
 } // namespace
 
-namespace AllocationCounter {
-
-void start()
+void AllocationCounterStart()
 {
     Allocations = 0;
     Counting = true;
 }
 
-long stop()
+long AllocationCounterStop()
 {
     Counting = false;
     return Allocations.load();
 }
 
-} // namespace AllocationCounter
-
-#if defined(QUALITY_SANITIZER_OWNS_MALLOC)
+#if defined(ALLOCATION_COUNTER_SANITIZER)
 
 #include <sanitizer/allocator_interface.h>
 
 namespace {
 
-void onMalloc(const volatile void *, size_t)
+void OnMalloc(const volatile void *, size_t)
 {
-    countOne();
+    CountOne();
 }
 
-void onFree(const volatile void *) {}
+void OnFree(const volatile void *) {}
 
-[[maybe_unused]] const int HooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+[[maybe_unused]] const int HooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 
 } // namespace
 
-#else
+bool AllocationCounterAvailable()
+{
+    return true;
+}
+
+#elif defined(ALLOCATION_COUNTER_INTERPOSED)
+
+#include <cerrno>
 
 // glibc's own allocator under its internal names. operator new and the C
 // library's internal allocations all come through these replacements.
@@ -67,46 +73,62 @@ void *__libc_malloc(size_t size);
 void *__libc_calloc(size_t count, size_t size);
 void *__libc_realloc(void *pointer, size_t size);
 void *__libc_memalign(size_t alignment, size_t size);
+void *__libc_valloc(size_t size);
+void *__libc_pvalloc(size_t size);
 void __libc_free(void *pointer);
 
 void *malloc(size_t size)
 {
-    countOne();
+    CountOne();
     return __libc_malloc(size);
 }
 
 void *calloc(size_t count, size_t size)
 {
-    countOne();
+    CountOne();
     return __libc_calloc(count, size);
 }
 
 void *realloc(void *pointer, size_t size)
 {
-    countOne();
+    CountOne();
     return __libc_realloc(pointer, size);
 }
 
 void *memalign(size_t alignment, size_t size)
 {
-    countOne();
+    CountOne();
     return __libc_memalign(alignment, size);
 }
 
 void *aligned_alloc(size_t alignment, size_t size)
 {
-    countOne();
+    CountOne();
     return __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void **result, size_t alignment, size_t size)
 {
-    countOne();
+    CountOne();
+    if (alignment % sizeof(void *) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
     void *pointer = __libc_memalign(alignment, size);
     if (pointer == nullptr)
-        return 12; // ENOMEM
+        return ENOMEM;
     *result = pointer;
     return 0;
+}
+
+void *valloc(size_t size)
+{
+    CountOne();
+    return __libc_valloc(size);
+}
+
+void *pvalloc(size_t size)
+{
+    CountOne();
+    return __libc_pvalloc(size);
 }
 
 void free(void *pointer)
@@ -114,5 +136,17 @@ void free(void *pointer)
     __libc_free(pointer);
 }
 } // extern "C"
+
+bool AllocationCounterAvailable()
+{
+    return true;
+}
+
+#else
+
+bool AllocationCounterAvailable()
+{
+    return false;
+}
 
 #endif
