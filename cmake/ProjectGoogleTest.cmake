@@ -3,8 +3,7 @@
 # Natively: Debian's packaged libraries. For Windows: the same release built
 # from Debian's sources (libgtest-dev ships them in /usr/src/googletest),
 # since no packaged library exists for the cross compiler. Either way the
-# targets are GTest::gtest, GTest::gtest_main, GTest::gmock and
-# GTest::gmock_main.
+# targets are GTest::gtest and GTest::gtest_main.
 
 if(WIN32)
     set(POWERMETER_GOOGLETEST_SOURCE_DIR /usr/src/googletest
@@ -16,14 +15,12 @@ if(WIN32)
     # Built once, whichever test folder includes this first.
     if(NOT TARGET gtest)
         set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-        set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+        set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
         add_subdirectory(${POWERMETER_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
         # Its warnings are not ours to mend.
-        foreach(gtest_target gtest gtest_main gmock gmock_main)
+        foreach(gtest_target gtest gtest_main)
             target_compile_options(${gtest_target} PRIVATE -w)
         endforeach()
-        add_library(GTest::GTest ALIAS gtest)
-        add_library(GTest::Main ALIAS gtest_main)
     endif()
 
     # Test programs run under Wine, where starting one costs far more than

@@ -1,34 +1,25 @@
 #!/bin/sh
 # The quality checks: the whole Linux suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (linux-asan preset, which includes the
-# bounded fuzz run and the broken-build proof), clang-tidy and cppcheck over
-# the project's own code, and valgrind memcheck over the unit and
-# integration tests. Every step runs; the exit status is nonzero if any
+# UndefinedBehaviorSanitizer (the linux-asan workflow, which includes the
+# bounded fuzz runs and the broken-build proof), clang-tidy and cppcheck
+# over the project's own code, and valgrind memcheck over the tests
+# labelled memcheck (the scenario checks and the integration tests, in the
+# linux-valgrind build). Every step runs; the exit status is nonzero if any
 # failed. About 5 minutes on 2 cores from a clean tree.
 #
 # Usage: test-quality.sh [asan] [tidy] [cppcheck] [memcheck]  (default: all)
 #
 # Needs (Debian 12): cmake clang libclang-rt-14-dev clang-tidy cppcheck
-#   valgrind libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev g++
-# Environment: QUALITY_ASAN_DIR, QUALITY_VALGRIND_DIR (build folders; the
-#   defaults are build/linux-asan and build/quality-valgrind), JOBS (2).
+#   valgrind libgtest-dev libbenchmark-dev libcli11-dev g++
 set -u
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 JOBS=${JOBS:-2}
-ASAN_DIR=${QUALITY_ASAN_DIR:-$ROOT/build/linux-asan}
-VALGRIND_DIR=${QUALITY_VALGRIND_DIR:-$ROOT/build/quality-valgrind}
+ASAN_DIR=$ROOT/build/linux-asan
 
-missing=""
-for tool in cmake ctest clang clang++ clang-tidy cppcheck valgrind; do
-    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-    echo "test-quality: missing:$missing" >&2
-    echo "test-quality: install cmake clang libclang-rt-14-dev clang-tidy cppcheck valgrind" >&2
-    exit 2
-fi
+sh scripts/require-tools.sh test-quality "cmake clang libclang-rt-14-dev clang-tidy cppcheck valgrind" \
+    cmake ctest clang clang++ clang-tidy cppcheck valgrind || exit 2
 
 failed=""
 # run <name> <command...>: runs one step, notes a failure, carries on.
@@ -48,11 +39,7 @@ run() {
 # ---- Sanitizers (and the fuzz tests in the same suite) ----------------------
 
 asan_suite() {
-    cmake --preset linux-asan -B "$ASAN_DIR" &&
-        cmake --build "$ASAN_DIR" -j "$JOBS" &&
-        (cd "$ASAN_DIR" && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
-            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-            ctest -j "$JOBS" --output-on-failure --no-tests=error --timeout 600)
+    cmake --workflow --preset linux-asan
 }
 
 # ---- clang-tidy ---------------------------------------------------------------
@@ -60,7 +47,7 @@ asan_suite() {
 # The project's own translation units in the compile database, one a line.
 own_sources() {
     sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$ASAN_DIR/compile_commands.json" |
-        grep "^$ROOT/" | grep -v "^$ASAN_DIR/" | grep -v "^$ROOT/build/" | sort -u
+        grep "^$ROOT/" | grep -v "^$ROOT/build/" | sort -u
 }
 
 clang_tidy() {
@@ -72,9 +59,9 @@ clang_tidy() {
     status=0
     # Shipped code gets every check; test code all but the slow analyzer
     # (and may run programs through the shell).
-    grep -vE "^$ROOT/(Host/)?tests/" "$sources" |
+    grep -v "^$ROOT/tests/" "$sources" |
         xargs -r -P "$JOBS" -n 4 clang-tidy -p "$ASAN_DIR" --quiet || status=1
-    grep -E "^$ROOT/(Host/)?tests/" "$sources" |
+    grep "^$ROOT/tests/" "$sources" |
         xargs -r -P "$JOBS" -n 4 clang-tidy -p "$ASAN_DIR" --quiet \
             --checks='-clang-analyzer-*,-cert-env33-c' || status=1
     echo "clang-tidy: $(wc -l <"$sources") files"
@@ -85,32 +72,20 @@ clang_tidy() {
 # ---- cppcheck -----------------------------------------------------------------
 
 cppcheck_all() {
-    dirs="PowerMeter SimulatedSensor tests"
-    [ -d Host ] && dirs="$dirs Host"
-    # shellcheck disable=SC2086 # the folder list splits on purpose
     cppcheck --enable=warning,performance,portability --std=c++17 -q -j "$JOBS" \
         --inline-suppr --suppressions-list=.cppcheck-suppressions --error-exitcode=1 \
         --library=googletest --library=posix --library=gnu \
-        -I PowerMeter/RohdeSchwarzNRPZ -I SimulatedSensor -I tests/support -I tests/quality/support \
-        $( [ -d Host/src ] && echo "-I Host/src" ) \
-        $dirs
+        -I PowerMeter/RohdeSchwarzNRPZ -I RsnrpzDriver -I SimulatedSensor -I Host/src \
+        -I tests/support -I tests/quality/support -I tests/check/exchange -I tests/check/runner \
+        PowerMeter RsnrpzDriver SimulatedSensor Host tests
 }
 
 # ---- valgrind memcheck --------------------------------------------------------
 
 memcheck() {
-    cmake -S "$ROOT" -B "$VALGRIND_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-        -DPOWERMETER_SANITIZE=OFF -DPOWERMETER_FUZZ=OFF -DPOWERMETER_BENCHMARKS=OFF >/dev/null &&
-        cmake --build "$VALGRIND_DIR" -j "$JOBS" --target plugin_unit_tests plugin_integration_tests || return 1
-    status=0
-    for program in plugin_unit_tests plugin_integration_tests; do
-        echo "valgrind: $program"
-        (cd "$VALGRIND_DIR" &&
-            valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite \
-                --track-origins=yes --suppressions="$ROOT/tests/quality/valgrind/memcheck.supp" \
-                --quiet "bin/$program" --gtest_brief=1) || status=1
-    done
-    return $status
+    cmake --preset linux-valgrind >/dev/null &&
+        cmake --build --preset linux-valgrind &&
+        ctest --test-dir build/linux-valgrind -T memcheck -L memcheck --output-on-failure --no-tests=error
 }
 
 steps=${*:-asan tidy cppcheck memcheck}

@@ -34,17 +34,10 @@ suite) run_programs=ON ;;
     ;;
 esac
 
-missing=""
 tools="cmake ctest $triplet-g++-posix $triplet-dlltool"
 [ "$run_programs" = ON ] && tools="$tools $loader"
-for tool in $tools; do
-    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-    echo "test-windows: missing:$missing" >&2
-    echo "test-windows: install cmake libgtest-dev $packages" >&2
-    exit 2
-fi
+# shellcheck disable=SC2086 # the tool list splits on purpose
+sh scripts/require-tools.sh test-windows "cmake libgtest-dev $packages" $tools || exit 2
 
 if [ "$run_programs" = ON ]; then
     trap 'cmake/wine-run.sh $arch --stop' EXIT

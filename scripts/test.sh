@@ -32,11 +32,7 @@ skip() {
     summary+=("skipped  $1: $2")
 }
 
-linux() {
-    cmake --preset linux && cmake --build --preset linux && ctest --preset linux
-}
-
-stage "Linux" linux
+stage "Linux" cmake --workflow --preset linux
 stage "sanitizers, fuzzing and analysis" bash scripts/test-quality.sh
 if reason=$(sh scripts/can-run-32bit.sh); then
     stage "win32: build, table checks and suite under 32-bit Wine" sh scripts/test-windows.sh win32
