@@ -34,10 +34,14 @@ SimSettings Settings = SimReadSettings();
 RsnrpzSession LastHandle = 0; /* 0: none issued yet */
 long ReadingsDelivered = 0; /* since the last open */
 bool Removed = false;       /* pulled after its readings; back when no longer asked to be */
+double RemovedAt = 0.0;     /* when it was pulled, for RSNRPZ_SIM_BACK_AFTER_MS */
 ChannelState State = {0, 1, 1, true, false, 0.0};
 
 bool SensorPresent(void)
 {
+    if (Removed && Settings.backAfterMilliseconds >= 0.0 &&
+        SimNowMilliseconds() - RemovedAt >= Settings.backAfterMilliseconds)
+        Removed = false; /* plugged in again; readings count from the next open */
     return !Settings.absent && !Removed;
 }
 
@@ -105,8 +109,11 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_init(const char *resource, RsnrpzBool
     Settings = SimReadSettings();
     if (Settings.removeAfterReadings < 0)
         Removed = false;
-    else if (Settings.removeAfterReadings == 0)
+    else if (Settings.removeAfterReadings == 0) {
+        if (!Removed)
+            RemovedAt = SimNowMilliseconds();
         Removed = true; /* pulled before this open */
+    }
     if (!SensorPresent() || !MatchesSensor(resource))
         return SimStatusNoSensor;
 
@@ -241,8 +248,10 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_meass_fetchBufferMeasurement(RsnrpzSe
     *readCount = written;
     State.measuring = false;
     ++ReadingsDelivered;
-    if (Settings.removeAfterReadings >= 0 && ReadingsDelivered >= Settings.removeAfterReadings)
+    if (Settings.removeAfterReadings >= 0 && ReadingsDelivered >= Settings.removeAfterReadings) {
         Removed = true; /* pulled right after this reading */
+        RemovedAt = SimNowMilliseconds();
+    }
     return SimStatusSuccess;
 }
 

@@ -11,6 +11,7 @@ struct SimSettings {
     uint32_t seed;
     bool absent;
     long removeAfterReadings; /* < 0: never */
+    double backAfterMilliseconds; /* < 0: a pulled sensor stays away */
     double apertureMilliseconds;
 };
 

@@ -45,6 +45,7 @@ SimSettings SimReadSettings(void)
     settings.seed = 0;
     settings.absent = false;
     settings.removeAfterReadings = -1;
+    settings.backAfterMilliseconds = -1.0;
     settings.apertureMilliseconds = 20.0;
 
     double value;
@@ -62,6 +63,8 @@ SimSettings SimReadSettings(void)
     settings.absent = absent != nullptr && *absent != '\0' && std::strcmp(absent, "0") != 0;
     if (SimReadCount(SIM_ENV_REMOVE_AFTER, LONG_MAX, &count))
         settings.removeAfterReadings = (long)count;
+    if (SimReadNumber(SIM_ENV_BACK_AFTER_MS, &value) && value >= 0.0)
+        settings.backAfterMilliseconds = value;
     if (SimReadNumber(SIM_ENV_APERTURE_MS, &value) && value >= 0.0)
         settings.apertureMilliseconds = value;
     return settings;

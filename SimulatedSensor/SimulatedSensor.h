@@ -28,6 +28,7 @@ enum {
 #define SIM_ENV_SEED "RSNRPZ_SIM_SEED"                 /* noise seed at each open, default none */
 #define SIM_ENV_ABSENT "RSNRPZ_SIM_ABSENT"             /* set, and not 0: no sensor attached */
 #define SIM_ENV_REMOVE_AFTER "RSNRPZ_SIM_REMOVE_AFTER" /* readings after an open before the sensor is pulled */
+#define SIM_ENV_BACK_AFTER_MS "RSNRPZ_SIM_BACK_AFTER_MS" /* a pulled sensor is plugged in again this much later */
 #define SIM_ENV_APERTURE_MS "RSNRPZ_SIM_APERTURE_MS"   /* per-trigger aperture, default 20 */
 
 #endif /* POWERMETER_SIMULATOR_SIMULATED_SENSOR_H */

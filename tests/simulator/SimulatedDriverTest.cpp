@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ protected:
         EnvironmentSet(SIM_ENV_LEVEL_DBM, "-10");
         EnvironmentSet(SIM_ENV_ABSENT, nullptr);
         EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
+        EnvironmentSet(SIM_ENV_BACK_AFTER_MS, nullptr);
     }
 
     // Opens and sets the channel up as the plug-in does.
@@ -168,6 +171,24 @@ TEST_F(SimulatedDriverTest, RemovedSensorFailsEveryCallUntilPluggedBack)
     EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
     EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &again), 0);
     EXPECT_EQ(rsnrpz_chan_initiate(again, 1), 0);
+}
+
+TEST_F(SimulatedDriverTest, PulledSensorComesBackOnItsOwnWhenAskedTo)
+{
+    EnvironmentSet(SIM_ENV_REMOVE_AFTER, "1");
+    EnvironmentSet(SIM_ENV_BACK_AFTER_MS, "200");
+    RsnrpzSession session = open();
+    double values[4];
+    int32_t count = -1;
+    ASSERT_EQ(rsnrpz_chan_initiate(session, 1), 0);
+    ASSERT_EQ(rsnrpz_meass_fetchBufferMeasurement(session, 1, 4, values, &count), 0);
+
+    RsnrpzSession again = 0;
+    EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &again), SimStatusNoSensor) << "still away";
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &again), 0) << "back";
+    EXPECT_EQ(rsnrpz_chan_initiate(again, 1), 0);
+    EnvironmentSet(SIM_ENV_BACK_AFTER_MS, nullptr);
 }
 
 TEST_F(SimulatedDriverTest, SeedRepeatsTheNoiseAndNoSeedDoesNot)
