@@ -1,9 +1,13 @@
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "PluginCalls.h"
 #include "PowerMeterPlugin.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,26 +31,56 @@ std::string CheckText(PowerMeterTextFunction function)
     return text != nullptr ? "\"" + std::string(text) + "\"" : "(null pointer)";
 }
 
-/* Set-up and a few readings; returns the exit code they earn. */
-int CheckLive(const PowerMeterPlugin &plugin)
+/* Which driver file the plug-in brought in: the one beside it, or where
+ * the system found it. */
+std::string CheckDriver(const std::string &plugin)
+{
+    namespace fs = std::filesystem;
+    std::string driver = PluginLibraryLoadedPath(POWERMETER_DRIVER_FILE);
+    if (driver.empty())
+        return "(" POWERMETER_DRIVER_FILE " not loaded)";
+    std::error_code ignored;
+    fs::path pluginFolder = fs::absolute(fs::u8path(plugin), ignored).parent_path();
+    if (fs::equivalent(fs::u8path(driver).parent_path(), pluginFolder, ignored))
+        return fs::u8path(driver).filename().u8string() + " (beside the plug-in)";
+    return driver;
+}
+
+/* Set-up and a few readings; returns the exit code they earn. What the
+ * plug-in prints meanwhile is shown under the step that printed it. */
+int CheckLive(const PowerMeterPlugin &plugin, bool passThrough)
 {
     std::printf("live\n");
     if (plugin.EquipmentSetup == nullptr || plugin.PowerMeterPower == nullptr) {
         CheckRow("(not run)", "EquipmentSetup or PowerMeterPower is missing");
         return ExitPluginUnusable;
     }
+    std::vector<std::string> printed;
+    PluginCalls calls(plugin);
+    std::string error;
+    if (!calls.start(passThrough, [&](const std::string &line) { printed.push_back(line); }, error)) {
+        CheckRow("(not run)", error);
+        return ExitOutputFailed;
+    }
+    auto showPrinted = [&] {
+        for (const std::string &line : printed)
+            std::printf("    %s\n", FormatPluginLine(line).c_str());
+        printed.clear();
+    };
     std::fflush(stdout);
-    int32_t setup = plugin.EquipmentSetup();
+    int32_t setup = calls.equipmentSetup();
     CheckRow("EquipmentSetup", std::to_string(setup) + (setup == 0 ? " (sensor ready)" : " (failed)"));
+    showPrinted();
     if (setup != 0)
         return ExitSetupFailed;
     int result = ExitSuccess;
     for (int i = 1; i <= CheckLiveReadings; ++i) {
         std::fflush(stdout);
-        double dbm = plugin.PowerMeterPower();
+        double dbm = calls.powerMeterPower();
         std::string reading = FormatTextReading(dbm);
         reading.pop_back();
         CheckRow("PowerMeterPower #" + std::to_string(i), reading);
+        showPrinted();
         if (ReadingStatusOf(dbm) == ReadingStatus::Failed)
             result = ExitReadingFailed;
     }
@@ -66,6 +100,7 @@ int CheckCommandRun(const CheckOptions &options)
         return ExitPluginUnusable;
     }
     std::printf("load      ok\n");
+    std::printf("driver    %s\n", CheckDriver(options.plugin).c_str());
 
     PowerMeterPlugin plugin;
     std::vector<std::string> missing = PowerMeterBind(library, plugin);
@@ -89,7 +124,7 @@ int CheckCommandRun(const CheckOptions &options)
 
     int result = ExitSuccess;
     if (options.live)
-        result = CheckLive(plugin);
+        result = CheckLive(plugin, options.passThrough);
 
     if (!missing.empty()) {
         std::string list;

@@ -1,6 +1,8 @@
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "PluginCalls.h"
+#include "ReadingFormat.h"
 
 #include <cstdio>
 
@@ -10,7 +12,14 @@ int InfoCommandRun(const std::string &plugin)
     PowerMeterPlugin entries;
     if (!CommandOpenPlugin(plugin, library, entries))
         return ExitPluginUnusable;
-    PowerMeterDescription d = PowerMeterDescribe(entries);
+    PluginCalls calls(entries);
+    std::string error;
+    auto onLine = [](const std::string &line) { std::fprintf(stderr, "%s\n", FormatPluginLine(line).c_str()); };
+    if (!calls.start(false, onLine, error)) {
+        std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+        return ExitOutputFailed;
+    }
+    PowerMeterDescription d = calls.describe();
     std::string path = plugin.empty() ? PowerMeterDefaultPluginPath() : plugin;
     std::printf("plug-in    %s\n", path.c_str());
     std::printf("name       %s\n", d.name.c_str());

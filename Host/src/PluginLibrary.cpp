@@ -33,14 +33,16 @@ static std::string PluginLibrarySystemMessage(DWORD code)
 
 /* The loader's own messages rarely say which dependency is missing; the
  * usual one is the driver, so say whether it is beside the plug-in. */
-static std::string PluginLibraryDriverHint(const fs::path &plugin)
+static std::string PluginLibraryDriverHint(const fs::path &plugin, const std::string &given)
 {
     std::error_code ignored;
     fs::path driver = plugin.parent_path() / POWERMETER_DRIVER_FILE;
     if (fs::exists(driver, ignored))
         return std::string();
+    // The folder as the user named it.
+    fs::path folder = fs::u8path(given).parent_path();
     return "; the driver " + std::string(POWERMETER_DRIVER_FILE) + " is not beside the plug-in in " +
-           plugin.parent_path().string();
+           (folder.empty() ? std::string(".") : folder.u8string());
 }
 
 PluginLibrary::~PluginLibrary()
@@ -83,7 +85,7 @@ bool PluginLibrary::load(const std::string &path, std::string &error)
     if (module == nullptr) {
         error = PluginLibrarySystemMessage(code);
         if (code == ERROR_MOD_NOT_FOUND)
-            error += PluginLibraryDriverHint(file);
+            error += PluginLibraryDriverHint(file, path);
         return false;
     }
     handle_ = module;
@@ -93,7 +95,7 @@ bool PluginLibrary::load(const std::string &path, std::string &error)
         const char *reason = dlerror();
         error = reason != nullptr ? reason : "unknown error";
         if (error.find(POWERMETER_DRIVER_FILE) != std::string::npos)
-            error += PluginLibraryDriverHint(file);
+            error += PluginLibraryDriverHint(file, path);
         return false;
     }
     handle_ = handle;
