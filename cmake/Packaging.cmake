@@ -11,6 +11,35 @@ if(WIN32)
 
     install(FILES $<TARGET_FILE:RohdeSchwarzNRPZ> DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+    # powermeter goes where the plug-in goes, so that a bench user can check
+    # the plug-in and the real sensor right where they installed them.
+    install(FILES $<TARGET_FILE:powermeter> DESTINATION tools)
+    file(WRITE ${PROJECT_BINARY_DIR}/packaging/POWERMETER.txt
+"powermeter.exe tries RohdeSchwarzNRPZ.dll and the sensor from the command
+line. It loads the plug-in from the folder above tools unless --plugin names
+another; run it from the folder the zip unpacks to. The plug-in needs the
+NRP-Z driver, ${RSNRPZ_DRIVER_FILE}: installed by Rohde & Schwarz, or put
+beside RohdeSchwarzNRPZ.dll.
+
+Is everything in place, and does the sensor answer?
+
+    tools\\powermeter.exe check RohdeSchwarzNRPZ.dll --live
+
+  lists the fourteen entry points, the driver file the plug-in loaded, what
+  the plug-in answers, and with --live sets the sensor up and takes three
+  readings. Exit code 0 means all is well.
+
+Take readings:
+
+    tools\\powermeter.exe read -n 10
+    tools\\powermeter.exe read --continuous --format csv -o run.csv
+    tools\\powermeter.exe watch
+
+  The plug-in's own lines (Error: ...) are shown as \"plugin: ...\" on the
+  screen, never in the data. Ctrl-C stops a run after the reading in
+  progress; powermeter.exe --help lists everything.
+")
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/POWERMETER.txt DESTINATION tools)
     install(FILES $<TARGET_FILE:simulated_sensor> DESTINATION ${POWERMETER_SIMULATED_DRIVER_FOLDER})
     file(WRITE ${PROJECT_BINARY_DIR}/packaging/SIMULATED-DRIVER.txt
 "This ${RSNRPZ_DRIVER_FILE} is a SIMULATED NRP-Z11 sensor, not the Rohde & Schwarz
@@ -23,6 +52,7 @@ and use its ${RSNRPZ_DRIVER_FILE} instead. Never ship this file in its place.
 The simulation is set through environment variables read when the sensor is
 opened: RSNRPZ_SIM_LEVEL_DBM (default -20), RSNRPZ_SIM_NOISE_DB (0.02),
 RSNRPZ_SIM_SEED, RSNRPZ_SIM_ABSENT=1, RSNRPZ_SIM_REMOVE_AFTER=<readings>,
+RSNRPZ_SIM_BACK_AFTER_MS=<ms>,
 RSNRPZ_SIM_APERTURE_MS (20).
 ")
     install(FILES ${PROJECT_BINARY_DIR}/packaging/SIMULATED-DRIVER.txt

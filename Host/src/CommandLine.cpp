@@ -5,7 +5,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstring>
 #include <functional>
+#include <iostream>
 #include <map>
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 const char *const CommandLineVersion = "powermeter " POWERMETER_VERSION;
 
 const char *const CommandLinePluginHelp =
-    "Plug-in library to load (default: " POWERMETER_DEFAULT_PLUGIN " beside this program)";
+    "Plug-in library to load (default: " POWERMETER_DEFAULT_PLUGIN " beside this program, or in the folder above)";
 
 /* --help and --version on the program and on every command, and the exit
  * codes at the end of each help text. */
@@ -21,6 +23,33 @@ void CommandLineCommon(CLI::App &app)
 {
     app.set_version_flag("--version", CommandLineVersion, "Print the version and exit");
     app.footer(POWERMETER_EXIT_CODES_HELP);
+}
+
+/* A path that must name something: "" is refused, not taken for stdout or
+ * the default. */
+const CLI::Validator CommandLineNotEmpty(
+    [](std::string &text) -> std::string { return text.empty() ? "must not be empty" : std::string(); }, "");
+
+const char *const CommandLineRawHelp =
+    "Let the plug-in print straight to standard output, as it always has: its own lines then mix with "
+    "the readings (by default each is shown on stderr as \"plugin: <line>\")";
+
+/* The commands, for naming an unknown one. */
+const char *const CommandLineCommands[] = {"info", "read", "watch", "check"};
+
+/* A first argument that is neither an option nor a command. */
+bool CommandLineUnknownCommand(int argc, const char *const *argv)
+{
+    if (argc < 2 || argv[1][0] == '-')
+        return false;
+    for (const char *command : CommandLineCommands) {
+        if (std::strcmp(argv[1], command) == 0)
+            return false;
+    }
+    // Where CLI11 says what it refuses, too.
+    std::cerr << "powermeter: unknown command '" << argv[1]
+              << "'; the commands are info, read, watch and check (powermeter --help)\n";
+    return true;
 }
 
 /* A count of readings: a whole number from 1 up. */
@@ -43,6 +72,8 @@ const CLI::Validator CommandLineCount(
 
 int CommandLineRun(int argc, const char *const *argv)
 {
+    if (CommandLineUnknownCommand(argc, argv))
+        return ExitUsage;
     CLI::App app("Takes readings from a power-meter plug-in (the fourteen-entry-point interface).",
                  "powermeter");
     CommandLineCommon(app);
@@ -53,7 +84,7 @@ int CommandLineRun(int argc, const char *const *argv)
     std::string infoPlugin;
     CLI::App *info = app.add_subcommand("info", "Show the instrument's name, model and limits");
     CommandLineCommon(*info);
-    info->add_option("--plugin", infoPlugin, CommandLinePluginHelp)->type_name("PATH");
+    info->add_option("--plugin", infoPlugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
     info->callback([&] { command = [&] { return InfoCommandRun(infoPlugin); }; });
 
     ReadOptions read;
@@ -67,10 +98,18 @@ int CommandLineRun(int argc, const char *const *argv)
     readCommand->add_option("--format", readFormat, "text (default), csv or json (JSON Lines)")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"text", "csv", "json"}));
-    readCommand->add_option("-o,--output", read.output,
-                            "Write the readings to FILE instead of stdout; the summary still goes to stdout")
-        ->type_name("FILE");
-    readCommand->add_option("--plugin", read.plugin, CommandLinePluginHelp)->type_name("PATH");
+    CLI::Option *output =
+        readCommand
+            ->add_option("-o,--output", read.output,
+                         "Write the readings to FILE, opened once the sensor is set up, instead of stdout; "
+                         "the summary still goes to stdout")
+            ->type_name("FILE")
+            ->check(CommandLineNotEmpty);
+    readCommand->add_flag("--append", read.append, "Add to the end of FILE instead of replacing it (CSV: the header "
+                                                   "only into an empty file)")
+        ->needs(output);
+    readCommand->add_option("--plugin", read.plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
+    readCommand->add_flag("--raw-plugin-output", read.passThrough, CommandLineRawHelp);
     readCommand->callback([&] {
         static const std::map<std::string, OutputFormat> formats = {
             {"text", OutputFormat::Text}, {"csv", OutputFormat::Csv}, {"json", OutputFormat::Json}};
@@ -84,15 +123,20 @@ int CommandLineRun(int argc, const char *const *argv)
     watchCommand->add_option("-n,--count", watch.count, "Stop after this many readings")
         ->type_name("COUNT")
         ->check(CommandLineCount);
-    watchCommand->add_option("--plugin", watch.plugin, CommandLinePluginHelp)->type_name("PATH");
+    watchCommand->add_option("--plugin", watch.plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
+    watchCommand->add_flag("--raw-plugin-output", watch.passThrough, CommandLineRawHelp);
     watchCommand->callback([&] { command = [&] { return WatchCommandRun(watch); }; });
 
     CheckOptions check;
     CLI::App *checkCommand =
         app.add_subcommand("check", "Probe a plug-in file: entry points, identity, limits");
     CommandLineCommon(*checkCommand);
-    checkCommand->add_option("PLUGIN", check.plugin, "Plug-in library to probe")->type_name("PATH")->required();
+    checkCommand->add_option("PLUGIN", check.plugin, "Plug-in library to probe")
+        ->type_name("PATH")
+        ->required()
+        ->check(CommandLineNotEmpty);
     checkCommand->add_flag("--live", check.live, "Also set the sensor up and take three readings");
+    checkCommand->add_flag("--raw-plugin-output", check.passThrough, CommandLineRawHelp);
     checkCommand->callback([&] { command = [&] { return CheckCommandRun(check); }; });
 
     try {

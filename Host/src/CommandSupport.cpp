@@ -11,9 +11,9 @@ bool CommandOpenPlugin(const std::string &path, PluginLibrary &library, PowerMet
     return false;
 }
 
-bool CommandSetUp(const PowerMeterPlugin &plugin)
+bool CommandSetUp(PluginCalls &calls)
 {
-    int32_t setup = plugin.EquipmentSetup();
+    int32_t setup = calls.equipmentSetup();
     if (setup == 0)
         return true;
     std::fprintf(stderr,

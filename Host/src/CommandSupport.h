@@ -3,6 +3,7 @@
 #ifndef POWERMETER_HOST_COMMAND_SUPPORT_H
 #define POWERMETER_HOST_COMMAND_SUPPORT_H
 
+#include "PluginCalls.h"
 #include "PowerMeterPlugin.h"
 
 #include <string>
@@ -11,6 +12,6 @@
 bool CommandOpenPlugin(const std::string &path, PluginLibrary &library, PowerMeterPlugin &plugin);
 
 /* EquipmentSetup; on failure prints why and returns false. */
-bool CommandSetUp(const PowerMeterPlugin &plugin);
+bool CommandSetUp(PluginCalls &calls);
 
 #endif /* POWERMETER_HOST_COMMAND_SUPPORT_H */

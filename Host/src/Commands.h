@@ -16,18 +16,22 @@ struct ReadOptions {
     bool continuous = false;
     OutputFormat format = OutputFormat::Text;
     std::string output; /* empty: stdout */
+    bool append = false;
+    bool passThrough = false; /* the plug-in prints straight to stdout */
 };
 int ReadCommandRun(const ReadOptions &options);
 
 struct WatchOptions {
     std::string plugin;
     long count = 0; /* 0: until Ctrl-C */
+    bool passThrough = false;
 };
 int WatchCommandRun(const WatchOptions &options);
 
 struct CheckOptions {
     std::string plugin;
     bool live = false;
+    bool passThrough = false;
 };
 int CheckCommandRun(const CheckOptions &options);
 

@@ -8,7 +8,7 @@ enum ExitCode {
     ExitUsage = 2,           /* bad command line */
     ExitPluginUnusable = 3,  /* plug-in not loaded, or entry points missing */
     ExitSetupFailed = 4,     /* EquipmentSetup returned -1: no sensor */
-    ExitOutputFailed = 5,    /* the --output file could not be written */
+    ExitOutputFailed = 5,    /* the records could not be written (--output, stdout) */
 };
 
 /* The table as it appears at the end of every --help. */
@@ -19,6 +19,6 @@ enum ExitCode {
     "  2  bad command line\n"                                                       \
     "  3  plug-in could not be loaded, or entry points are missing\n"               \
     "  4  sensor set-up failed (EquipmentSetup returned -1)\n"                      \
-    "  5  the --output file could not be written\n"
+    "  5  the readings could not be written (the --output file, standard output)\n"
 
 #endif /* POWERMETER_HOST_EXIT_CODES_H */

@@ -51,7 +51,15 @@ std::vector<std::string> PowerMeterBind(const PluginLibrary &library, PowerMeter
 
 std::string PowerMeterDefaultPluginPath()
 {
-    return (std::filesystem::u8path(ExecutableFolder()) / POWERMETER_DEFAULT_PLUGIN).u8string();
+    namespace fs = std::filesystem;
+    fs::path folder = fs::u8path(ExecutableFolder());
+    fs::path beside = folder / POWERMETER_DEFAULT_PLUGIN;
+    // The Windows zip keeps the program in tools/, below the plug-in.
+    fs::path above = folder.parent_path() / POWERMETER_DEFAULT_PLUGIN;
+    std::error_code ignored;
+    if (!fs::exists(beside, ignored) && fs::exists(above, ignored))
+        return above.u8string();
+    return beside.u8string();
 }
 
 bool PowerMeterOpen(const std::string &path, PluginLibrary &library, PowerMeterPlugin &plugin, std::string &error)

@@ -26,7 +26,8 @@ const std::vector<std::string> &PowerMeterEntryPointNames();
 std::vector<std::string> PowerMeterBind(const PluginLibrary &library, PowerMeterPlugin &plugin);
 
 /* ---- Loading --------------------------------------------------------------
- * The plug-in beside the running program, for an empty path. */
+ * The plug-in beside the running program, for an empty path; failing that,
+ * the one in the folder above (where the Windows zip puts it). */
 std::string PowerMeterDefaultPluginPath();
 
 /* Resolves path (empty: the default plug-in), loads it and binds all

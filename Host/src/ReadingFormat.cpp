@@ -26,6 +26,33 @@ static std::string FormatPortable(const char *format, double value)
     return FormatNumber(format, value);
 }
 
+static const char *RunEndName(RunEnd end)
+{
+    switch (end) {
+    case RunEnd::Interrupted:
+        return "interrupted";
+    case RunEnd::OutputFailed:
+        return "output_failed";
+    case RunEnd::Completed:
+        break;
+    }
+    return "completed";
+}
+
+/* The length of the UTF-8 sequence at text[at], or 0 if none starts there. */
+static std::size_t FormatUtf8Length(const std::string &text, std::size_t at)
+{
+    unsigned char lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[at + i]) & 0xc0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
 std::string FormatTextReading(double dbm)
 {
     if (ReadingStatusOf(dbm) == ReadingStatus::Failed)
@@ -37,7 +64,11 @@ std::string FormatTextSummary(const ReadingStatistics &statistics, RunEnd end)
 {
     std::string text = "--\n";
     text += "readings  " + std::to_string(statistics.count());
-    text += end == RunEnd::Interrupted ? " (stopped by Ctrl-C)\n" : "\n";
+    if (end == RunEnd::Interrupted)
+        text += " (stopped by Ctrl-C)";
+    else if (end == RunEnd::OutputFailed)
+        text += " (stopped: the output could not be written)";
+    text += "\n";
     text += "failed    " + std::to_string(statistics.failed()) + "\n";
     if (statistics.outOfRange() > 0)
         text += "infinite  " + std::to_string(statistics.outOfRange()) + " (not in the figures below)\n";
@@ -82,5 +113,81 @@ std::string FormatJsonSummary(const ReadingStatistics &statistics, RunEnd end)
            ",\"min_dbm\":" + FormatJsonNumber("%.6f", statistics.minimumDbm()) +
            ",\"max_dbm\":" + FormatJsonNumber("%.6f", statistics.maximumDbm()) +
            ",\"stddev_db\":" + FormatJsonNumber("%.6f", statistics.standardDeviationDb()) +
-           ",\"stopped\":\"" + (end == RunEnd::Interrupted ? "interrupted" : "completed") + "\"}\n";
+           ",\"stopped\":\"" + RunEndName(end) + "\"}\n";
+}
+
+std::string FormatJsonString(const std::string &text)
+{
+    std::string json = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t length = FormatUtf8Length(text, i);
+        if (length == 0) {
+            json += "\\ufffd";
+            ++i;
+            continue;
+        }
+        if (length > 1) {
+            json.append(text, i, length);
+            i += length;
+            continue;
+        }
+        switch (c) {
+        case '"': json += "\\\""; break;
+        case '\\': json += "\\\\"; break;
+        case '\n': json += "\\n"; break;
+        case '\r': json += "\\r"; break;
+        case '\t': json += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                json += escaped;
+            } else {
+                json += static_cast<char>(c);
+            }
+        }
+        ++i;
+    }
+    return json + "\"";
+}
+
+std::string FormatJsonMessage(long index, bool duringSetup, const std::string &text)
+{
+    return "{\"type\":\"message\",\"index\":" + std::to_string(index) + ",\"during\":\"" +
+           (duringSetup ? "setup" : "reading") + "\",\"text\":" + FormatJsonString(text) + "}\n";
+}
+
+std::string FormatJsonSensor(const SensorNews &news)
+{
+    std::string json = "{\"type\":\"sensor\",\"index\":" + std::to_string(news.index) + ",\"state\":\"";
+    switch (news.state) {
+    case SensorState::SetUpAgain:
+        return json + "set_up_again\"}\n";
+    case SensorState::Lost:
+        return json + "lost\"}\n";
+    case SensorState::Back:
+        break;
+    }
+    return json + "back\",\"after_s\":" + FormatJsonNumber("%.1f", news.lostSeconds) + "}\n";
+}
+
+std::string FormatPluginLine(const std::string &line)
+{
+    return line.empty() ? "plugin:" : "plugin: " + line;
+}
+
+std::string FormatSensorNews(const SensorNews &news)
+{
+    std::string reading = "reading " + std::to_string(news.index);
+    switch (news.state) {
+    case SensorState::SetUpAgain:
+        return reading + " failed; the sensor was set up again";
+    case SensorState::Lost:
+        return "sensor lost after " + reading + " (PowerMeterReset returned " + std::to_string(news.setupResult) +
+               "); setting it up again once a second";
+    case SensorState::Back:
+        break;
+    }
+    return "sensor set up again after " + FormatNumber("%.0f", news.lostSeconds) + " s";
 }

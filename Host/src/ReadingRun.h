@@ -2,10 +2,10 @@
 #ifndef POWERMETER_HOST_READING_RUN_H
 #define POWERMETER_HOST_READING_RUN_H
 
-#include "PowerMeterPlugin.h"
+#include "PluginCalls.h"
 #include "ReadingFormat.h"
+#include "Recovery.h"
 
-#include <cstdio>
 #include <functional>
 
 /* One reading as the loop hands it on: its number from 1, the seconds since
@@ -16,18 +16,23 @@ struct Reading {
     double dbm;
 };
 
-/* What a caller does with each reading: `taken` runs as soon as it is
- * taken, `settled` (may be empty) once any set-up that followed it is over. */
+/* What a caller does with each reading and with news of the sensor. */
 struct ReadingRunHandlers {
-    std::function<void(const Reading &)> taken;
+    /* Just before a reading is taken (may be empty). */
+    std::function<void(long index)> starting;
+    /* As soon as a reading is taken; false stops the run at once (its
+     * output could not be written). */
+    std::function<bool(const Reading &)> taken;
+    /* After a failed reading: the sensor set up again, lost, back. */
+    std::function<void(const SensorNews &)> sensor;
+    /* Once any set-up that followed the reading is over (may be empty). */
     std::function<void(const Reading &)> settled;
 };
 
-/* Takes readings one after another, `count` of them (0: until Ctrl-C),
- * stopping early at Ctrl-C. After a failed reading that is not the last,
- * the sensor is set up again (RecoverAfterFailedReading), with its lines
- * going to `report` (nullptr: none). */
-RunEnd ReadingRunLoop(const PowerMeterPlugin &plugin, long count, const ReadingRunHandlers &handlers,
-                      std::FILE *report);
+/* Takes readings one after another, `count` of them (0: until Ctrl-C).
+ * After a failed reading that is not the last, the sensor is set up again
+ * (RecoverSensor) before the next. Ctrl-C ends the run after the reading
+ * or the wait in progress, and no set-up starts once it was pressed. */
+RunEnd ReadingRunLoop(PluginCalls &plugin, long count, const ReadingRunHandlers &handlers);
 
 #endif /* POWERMETER_HOST_READING_RUN_H */

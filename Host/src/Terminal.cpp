@@ -1,5 +1,7 @@
 #include "Terminal.h"
 
+#include "Interrupt.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -70,12 +72,34 @@ static void TerminalEraseTo(HANDLE handle, COORD from, DWORD cells)
     FillConsoleOutputCharacterW(handle, L' ', cells, from, &written);
 }
 
+/* The console itself, whatever standard output is sent to meanwhile: what
+ * a second Ctrl-C restores. */
+static HANDLE TerminalConsole = INVALID_HANDLE_VALUE;
+
+static void TerminalShowCursor(HANDLE handle)
+{
+    CONSOLE_CURSOR_INFO cursor;
+    if (GetConsoleCursorInfo(handle, &cursor)) {
+        cursor.bVisible = TRUE;
+        SetConsoleCursorInfo(handle, &cursor);
+    }
+}
+
+static void TerminalRestoreAtExit()
+{
+    if (TerminalConsole != INVALID_HANDLE_VALUE)
+        TerminalShowCursor(TerminalConsole);
+}
+
 bool TerminalScreenBegin(std::FILE *stream)
 {
     HANDLE handle = TerminalHandle(stream);
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!TerminalIsInteractive(stream) || !GetConsoleScreenBufferInfo(handle, &info))
         return false;
+    TerminalConsole = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    InterruptOnExit(TerminalRestoreAtExit);
     CONSOLE_CURSOR_INFO cursor;
     if (GetConsoleCursorInfo(handle, &cursor)) {
         cursor.bVisible = FALSE;
@@ -115,20 +139,34 @@ void TerminalScreenDraw(std::FILE *stream, const std::string &screen)
 
 void TerminalScreenEnd(std::FILE *stream)
 {
-    HANDLE handle = TerminalHandle(stream);
-    CONSOLE_CURSOR_INFO cursor;
-    if (GetConsoleCursorInfo(handle, &cursor)) {
-        cursor.bVisible = TRUE;
-        SetConsoleCursorInfo(handle, &cursor);
-    }
+    InterruptOnExit(nullptr);
+    TerminalShowCursor(TerminalHandle(stream));
+    if (TerminalConsole != INVALID_HANDLE_VALUE)
+        CloseHandle(TerminalConsole);
+    TerminalConsole = INVALID_HANDLE_VALUE;
     std::fputs("\n", stream);
     std::fflush(stream);
 }
 #else
+/* The terminal's own descriptor, whatever descriptor 1 is sent to
+ * meanwhile: where a second Ctrl-C shows the cursor again. */
+static int TerminalDescriptor = -1;
+static const char TerminalRestoreSequence[] = "\033[0m\033[?25h\n";
+
+static void TerminalRestoreAtExit()
+{
+    if (TerminalDescriptor >= 0) {
+        ssize_t ignored = write(TerminalDescriptor, TerminalRestoreSequence, sizeof TerminalRestoreSequence - 1);
+        (void)ignored;
+    }
+}
+
 bool TerminalScreenBegin(std::FILE *stream)
 {
     if (!TerminalIsInteractive(stream))
         return false;
+    TerminalDescriptor = dup(fileno(stream));
+    InterruptOnExit(TerminalRestoreAtExit);
     std::fputs("\033[2J\033[?25l", stream);
     return true;
 }
@@ -147,6 +185,10 @@ void TerminalScreenDraw(std::FILE *stream, const std::string &screen)
 
 void TerminalScreenEnd(std::FILE *stream)
 {
+    InterruptOnExit(nullptr);
+    if (TerminalDescriptor >= 0)
+        close(TerminalDescriptor);
+    TerminalDescriptor = -1;
     std::fputs("\033[?25h\n", stream);
     std::fflush(stream);
 }

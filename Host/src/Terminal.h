@@ -19,7 +19,8 @@ bool TerminalUsesUtf8();
  * every Windows console (and Wine's) obeys, with the text as UTF-16. */
 
 /* Clears the terminal and hides the cursor; false when stream is no
- * terminal that can be drawn on. */
+ * terminal that can be drawn on. Until TerminalScreenEnd, a second Ctrl-C
+ * shows the cursor again before the program ends (InterruptOnExit). */
 bool TerminalScreenBegin(std::FILE *stream);
 
 /* Draws screen (UTF-8 lines, each ending in '\n') from the top left,

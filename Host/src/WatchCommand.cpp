@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "ExitCodes.h"
 #include "Interrupt.h"
+#include "PluginCalls.h"
 #include "ReadingRun.h"
 #include "Terminal.h"
 #include "WatchScreen.h"
@@ -15,18 +16,39 @@ int WatchCommandRun(const WatchOptions &options)
     if (!CommandOpenPlugin(options.plugin, library, plugin))
         return ExitPluginUnusable;
 
+    // A live screen shows the plug-in's latest line and the sensor's state
+    // itself; lines on the same terminal would scroll it away.
+    bool live = false;
+    WatchState state;
+    auto say = [](const std::string &line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    };
+    PluginCalls calls(plugin);
+    std::string error;
+    auto onLine = [&](const std::string &line) {
+        if (!live)
+            say(FormatPluginLine(line));
+        else if (!line.empty())
+            WatchRemember(state, line);
+    };
+    if (!calls.start(options.passThrough, onLine, error)) {
+        std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+        return ExitOutputFailed;
+    }
+
     InterruptCatch();
-    if (!CommandSetUp(plugin))
+    if (!CommandSetUp(calls))
         return ExitSetupFailed;
 
-    PowerMeterDescription description = PowerMeterDescribe(plugin);
-    WatchState state;
+    PowerMeterDescription description = calls.describe();
     state.instrument = description.name;
     state.powerMinimum = description.powerMinimum;
     state.powerMaximum = description.powerMaximum;
 
-    bool live = TerminalScreenBegin(stdout);
+    live = TerminalScreenBegin(stdout);
     bool utf8 = live && TerminalUsesUtf8();
+    auto draw = [&] { TerminalScreenDraw(stdout, WatchScreenRender(state, TerminalColumns(stdout, 80), utf8)); };
 
     ReadingRunHandlers handlers;
     handlers.taken = [&](const Reading &reading) {
@@ -34,15 +56,20 @@ int WatchCommandRun(const WatchOptions &options)
         state.latestDbm = reading.dbm;
         state.statistics.add(reading.dbm);
         if (live) {
-            TerminalScreenDraw(stdout, WatchScreenRender(state, TerminalColumns(stdout, 80), utf8));
-        } else {
-            std::fputs(WatchLine(state).c_str(), stdout);
-            std::fflush(stdout);
+            draw();
+            return true;
         }
+        std::fputs(WatchLine(state).c_str(), stdout);
+        return std::fflush(stdout) == 0;
     };
-    // A live screen shows a failed reading itself; a set-up's lines would
-    // scroll it away.
-    RunEnd end = ReadingRunLoop(plugin, options.count, handlers, live ? nullptr : stderr);
+    handlers.sensor = [&](const SensorNews &news) {
+        state.sensor = FormatSensorNews(news);
+        if (live)
+            draw();
+        else
+            say("powermeter: " + state.sensor);
+    };
+    RunEnd end = ReadingRunLoop(calls, options.count, handlers);
     if (live)
         TerminalScreenEnd(stdout);
     std::fputs(FormatTextSummary(state.statistics, end).c_str(), stdout);

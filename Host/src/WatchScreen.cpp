@@ -66,8 +66,19 @@ std::string WatchScreenRender(const WatchState &state, int columns, bool utf8)
 
     const ReadingStatistics &s = state.statistics;
     screen += " min " + WatchFigure(s.minimumDbm()) + "   max " + WatchFigure(s.maximumDbm()) +
-              "   mean " + WatchFigure(s.meanDbm()) + " dBm   failed " + std::to_string(s.failed()) +
-              "\n\n Ctrl-C to stop\n";
+              "   mean " + WatchFigure(s.meanDbm()) + " dBm   failed " + std::to_string(s.failed()) + "\n\n";
+    // Lines of their own that a narrow terminal cuts rather than wraps.
+    auto note = [&](const std::string &text) {
+        std::string line = " " + text;
+        if (columns > 1 && static_cast<int>(line.size()) >= columns)
+            line = line.substr(0, static_cast<std::size_t>(columns - 1));
+        screen += line + "\n";
+    };
+    for (const std::string &message : state.messages)
+        note("plug-in: " + message);
+    if (!state.sensor.empty())
+        note(state.sensor);
+    screen += " Ctrl-C to stop\n";
     return screen;
 }
 
@@ -78,4 +89,11 @@ std::string WatchLine(const WatchState &state)
     reading.pop_back(); // its newline
     return std::to_string(state.index) + " " + reading + "  min " + WatchFigure(s.minimumDbm()) +
            "  max " + WatchFigure(s.maximumDbm()) + "  mean " + WatchFigure(s.meanDbm()) + "\n";
+}
+
+void WatchRemember(WatchState &state, const std::string &line)
+{
+    state.messages.push_back(line);
+    if (state.messages.size() > WatchMessageLines)
+        state.messages.erase(state.messages.begin());
 }

@@ -5,7 +5,9 @@
 
 #include "ReadingStatistics.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 struct WatchState {
     std::string instrument;     /* EquipmentName() */
@@ -14,7 +16,15 @@ struct WatchState {
     long index = 0;             /* number of the latest reading */
     double latestDbm = 0.0;
     ReadingStatistics statistics;
+    std::vector<std::string> messages; /* the plug-in's latest lines, oldest first */
+    std::string sensor;         /* the latest news of the sensor */
 };
+
+/* How many of the plug-in's lines the screen keeps. */
+constexpr std::size_t WatchMessageLines = 3;
+
+/* Keeps line as the newest of the plug-in's, forgetting the oldest. */
+void WatchRemember(WatchState &state, const std::string &line);
 
 /* The full screen for a terminal of the given width, lines ending in '\n'
  * (no cursor codes). utf8 picks block characters over ASCII. */

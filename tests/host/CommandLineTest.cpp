@@ -32,6 +32,12 @@ TEST(CommandLineTest, HelpVersionAndBadArgumentsEndWithTheirExitCodes)
         {{"watch", "-n", "0"}, ExitUsage},
         {{"check"}, ExitUsage},
         {{"info", "--live"}, ExitUsage},
+        {{"foo"}, ExitUsage},
+        {{"read", "-o", ""}, ExitUsage},
+        {{"read", "--plugin", ""}, ExitUsage},
+        {{"info", "--plugin="}, ExitUsage},
+        {{"check", ""}, ExitUsage},
+        {{"read", "--append"}, ExitUsage},
     };
     for (const UsageCase &c : cases) {
         std::vector<const char *> argv = {"powermeter"};
@@ -49,6 +55,10 @@ TEST(CommandLineTest, HelpVersionAndBadArgumentsEndWithTheirExitCodes)
         std::cerr.rdbuf(err);
         EXPECT_EQ(exitCode, c.exitCode) << printed.str();
         EXPECT_FALSE(printed.str().empty()) << "every case says something";
+        if (line == "measure " || line == "foo ") {
+            EXPECT_NE(printed.str().find("unknown command '" + std::string(c.arguments[0]) + "'"), std::string::npos)
+                << printed.str();
+        }
     }
 }
 

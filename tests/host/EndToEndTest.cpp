@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -22,6 +27,7 @@ protected:
         EnvironmentSet("RSNRPZ_SIM_SEED", "42");
         EnvironmentSet("RSNRPZ_SIM_ABSENT", nullptr);
         EnvironmentSet("RSNRPZ_SIM_REMOVE_AFTER", nullptr);
+        EnvironmentSet("RSNRPZ_SIM_BACK_AFTER_MS", nullptr);
         const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
         scratch = fs::temp_directory_path() / ("powermeter-" + std::string(test->name()));
         fs::remove_all(scratch);
@@ -52,8 +58,17 @@ bool Contains(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
+int Count(const std::string &text, const std::string &part)
+{
+    int found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
 const std::regex DbmLine("-?[0-9]+\\.[0-9]{3} dBm");
 const std::regex CsvRow("[0-9]+,[0-9]+\\.[0-9]{3},(-?[0-9]+\\.[0-9]{6}|nan|-inf|inf)");
+const std::regex JsonObject("\\{\"type\":\"[a-z]+\",.*\\}");
 
 TEST_F(EndToEndTest, InfoShowsIdentityAndLimitsOfTheDefaultPlugIn)
 {
@@ -130,47 +145,85 @@ TEST_F(EndToEndTest, AbsentSensorEndsTheRunWithAClearMessage)
         ProgramResult result = run({command});
         EXPECT_EQ(result.exitCode, ExitSetupFailed);
         EXPECT_TRUE(Contains(result.err, "sensor set-up failed (EquipmentSetup returned -1)")) << result.err;
-        // The plug-in's own lines, as it prints them.
-        EXPECT_TRUE(Contains(result.out, "Error: No NRP-Z sensor found on USB")) << result.out;
-        EXPECT_TRUE(Contains(result.out, "Cannot open NRP_Z11 USB Power Meter")) << result.out;
-        EXPECT_FALSE(Contains(result.out, "dBm")) << result.out;
+        // The plug-in's own lines, each shown by the host on stderr.
+        EXPECT_TRUE(Contains(result.err, "plugin: Error: No NRP-Z sensor found on USB\n"
+                                         "plugin: Cannot open NRP_Z11 USB Power Meter\n"
+                                         "plugin:\n"
+                                         "plugin: Hit any key to continue\n"))
+            << result.err;
+        EXPECT_EQ(result.out, "");
     }
 }
 
-TEST_F(EndToEndTest, SensorRemovedMidRunGivesFailedReadingsAndExitOne)
+TEST_F(EndToEndTest, RawPlugInOutputKeepsThePlugInsBytesOnStdout)
+{
+    EnvironmentSet("RSNRPZ_SIM_ABSENT", "1");
+    ProgramResult result = run({"read", "--raw-plugin-output"});
+    EXPECT_EQ(result.exitCode, ExitSetupFailed);
+    EXPECT_TRUE(Contains(result.out, "Error: No NRP-Z sensor found on USB\nCannot open NRP_Z11 USB Power Meter\n"))
+        << result.out;
+    EXPECT_FALSE(Contains(result.err, "plugin: ")) << result.err;
+}
+
+// Every line of stdout is a JSON object: the plug-in's lines come as
+// message records tied to their reading, with the sensor's news.
+TEST_F(EndToEndTest, SensorPulledMidRunKeepsJsonValidAndSaysWhenItIsLostAndBack)
 {
     EnvironmentSet("RSNRPZ_SIM_REMOVE_AFTER", "2");
+    EnvironmentSet("RSNRPZ_SIM_BACK_AFTER_MS", "1500");
     ProgramResult result = run({"read", "-n", "5", "--format", "json"});
-    EXPECT_EQ(result.exitCode, ExitReadingFailed);
-    std::vector<std::string> objects;
+    EXPECT_EQ(result.exitCode, ExitReadingFailed) << result.err;
+    std::vector<std::string> readings;
+    std::vector<std::string> others;
     for (const std::string &line : ProgramLines(result.out)) {
-        // Lines that are not objects are the plug-in's: its "Error: " lines,
-        // and those of the failed opens that try to get the sensor back.
-        if (!line.empty() && line[0] == '{')
-            objects.push_back(line);
-        else
-            EXPECT_TRUE(line.rfind("Error: ", 0) == 0 || line == "Cannot open NRP_Z11 USB Power Meter" ||
-                        line.empty() || line == "Hit any key to continue")
-                << line;
+        ASSERT_TRUE(std::regex_match(line, JsonObject)) << line;
+        (Contains(line, "\"type\":\"reading\"") ? readings : others).push_back(line);
     }
-    ASSERT_EQ(objects.size(), 6u) << result.out;
-    EXPECT_TRUE(Contains(objects[1], "\"status\":\"ok\""));
-    for (int i = 2; i < 5; ++i)
-        EXPECT_TRUE(Contains(objects[i], "\"dbm\":null,\"status\":\"failed\"")) << objects[i];
-    EXPECT_TRUE(Contains(objects[5], "\"readings\":5,\"failed\":3,")) << objects[5];
-    EXPECT_TRUE(Contains(result.out, "Error: Connection to the sensor lost: the sensor was removed"));
-    // After each failed reading but the last, one try to set the sensor up again.
-    EXPECT_TRUE(Contains(result.err, "powermeter: reading 3 failed; setting the sensor up again\n"
-                                     "powermeter: sensor set-up failed (PowerMeterReset returned -1); "
-                                     "next try in 1000 ms\n"))
+    ASSERT_EQ(readings.size(), 5u) << result.out;
+    EXPECT_TRUE(Contains(readings[2], "\"index\":3,") && Contains(readings[2], "\"status\":\"failed\""))
+        << readings[2];
+    EXPECT_TRUE(Contains(readings[3], "\"status\":\"ok\"")) << readings[3];
+    EXPECT_TRUE(Contains(result.out, "{\"type\":\"message\",\"index\":3,\"during\":\"reading\","
+                                     "\"text\":\"Error: Connection to the sensor lost: the sensor was removed\"}\n"))
+        << result.out;
+    EXPECT_TRUE(Contains(result.out, "{\"type\":\"message\",\"index\":3,\"during\":\"setup\","
+                                     "\"text\":\"Cannot open NRP_Z11 USB Power Meter\"}\n"))
+        << result.out;
+    EXPECT_TRUE(Contains(result.out, "{\"type\":\"sensor\",\"index\":3,\"state\":\"lost\"}\n")) << result.out;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex("\\{\"type\":\"sensor\",\"index\":3,\"state\":\"back\","
+                                                         "\"after_s\":[12]\\.[0-9]\\}")))
+        << result.out;
+    EXPECT_TRUE(Contains(others.back(), "{\"type\":\"summary\",\"readings\":5,\"failed\":1,")) << others.back();
+    // The same, said once each on stderr.
+    EXPECT_TRUE(Contains(result.err, "plugin: Error: Connection to the sensor lost: the sensor was removed\n"))
         << result.err;
-    EXPECT_TRUE(Contains(result.err, "reading 4 failed")) << result.err;
-    EXPECT_FALSE(Contains(result.err, "reading 5 failed")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "powermeter: sensor lost after reading 3 (PowerMeterReset returned -1); "
+                                     "setting it up again once a second\n"))
+        << result.err;
+    EXPECT_TRUE(std::regex_search(result.err, std::regex("powermeter: sensor set up again after [12] s\n"))) << result.err;
+    EXPECT_EQ(Count(result.err, "powermeter: sensor lost"), 1) << "lost is said once";
+    EXPECT_EQ(Count(result.err, "set up again after"), 1) << "back is said once";
+}
+
+TEST_F(EndToEndTest, CsvOnStdoutStaysValidWhileThePlugInFails)
+{
+    EnvironmentSet("RSNRPZ_SIM_REMOVE_AFTER", "1");
+    EnvironmentSet("RSNRPZ_SIM_BACK_AFTER_MS", "300");
+    ProgramResult result = run({"read", "-n", "3", "--format", "csv"});
+    EXPECT_EQ(result.exitCode, ExitReadingFailed);
+    std::vector<std::string> lines = ProgramLines(result.out);
+    ASSERT_EQ(lines.size(), 4u) << result.out;
+    EXPECT_EQ(lines[0], "index,time_s,dbm");
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], CsvRow)) << lines[i];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("2,[0-9.]+,nan"))) << lines[2];
+    EXPECT_TRUE(Contains(result.err, "plugin: Error: Connection to the sensor lost")) << result.err;
 }
 
 TEST_F(EndToEndTest, OutputFileStaysCleanWhileThePlugInPrintsItsErrors)
 {
     EnvironmentSet("RSNRPZ_SIM_REMOVE_AFTER", "1");
+    EnvironmentSet("RSNRPZ_SIM_BACK_AFTER_MS", "300");
     fs::path csv = scratch / "run.csv";
     ProgramResult result = run({"read", "-n", "3", "--format", "csv", "--output", csv.string()});
     EXPECT_EQ(result.exitCode, ExitReadingFailed);
@@ -179,10 +232,39 @@ TEST_F(EndToEndTest, OutputFileStaysCleanWhileThePlugInPrintsItsErrors)
     EXPECT_EQ(lines[0], "index,time_s,dbm");
     EXPECT_TRUE(std::regex_match(lines[1], CsvRow)) << lines[1];
     EXPECT_TRUE(std::regex_match(lines[2], std::regex("2,[0-9.]+,nan"))) << lines[2];
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex("3,[0-9.]+,nan"))) << lines[3];
-    // The screen gets the plug-in's lines and the summary.
-    EXPECT_TRUE(Contains(result.out, "Error: Connection to the sensor lost")) << result.out;
-    EXPECT_TRUE(Contains(result.out, "readings  3\nfailed    2\n")) << result.out;
+    EXPECT_TRUE(std::regex_match(lines[3], CsvRow)) << lines[3];
+    // The screen gets the summary; the plug-in's lines are on stderr.
+    EXPECT_TRUE(Contains(result.out, "readings  3\nfailed    1\n")) << result.out;
+    EXPECT_FALSE(Contains(result.out, "Error")) << result.out;
+    EXPECT_TRUE(Contains(result.err, "plugin: Error: Connection to the sensor lost")) << result.err;
+}
+
+TEST_F(EndToEndTest, FailedSetUpLeavesTheOutputFileUntouched)
+{
+    EnvironmentSet("RSNRPZ_SIM_ABSENT", "1");
+    fs::path existing = scratch / "keep.csv";
+    {
+        std::ofstream file(existing, std::ios::binary);
+        file << "precious\n";
+    }
+    fs::path fresh = scratch / "new.csv";
+    EXPECT_EQ(run({"read", "--format", "csv", "-o", existing.string()}).exitCode, ExitSetupFailed);
+    EXPECT_EQ(run({"read", "--format", "csv", "-o", fresh.string()}).exitCode, ExitSetupFailed);
+    EXPECT_EQ(ProgramReadFile(existing), "precious\n");
+    EXPECT_FALSE(fs::exists(fresh)) << "no file is made for a run that never started";
+}
+
+TEST_F(EndToEndTest, AppendAddsToALogWithOneHeader)
+{
+    fs::path csv = scratch / "log.csv";
+    for (int run = 0; run < 2; ++run)
+        ASSERT_EQ(this->run({"read", "-n", "2", "--format", "csv", "-o", csv.string(), "--append"}).exitCode,
+                  ExitSuccess);
+    std::vector<std::string> lines = ProgramLines(ProgramReadFile(csv));
+    ASSERT_EQ(lines.size(), 5u) << ProgramReadFile(csv);
+    EXPECT_EQ(lines[0], "index,time_s,dbm");
+    for (int i = 1; i < 5; ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], CsvRow)) << lines[i];
 }
 
 TEST_F(EndToEndTest, UnwritableOutputFileIsRefusedBeforeTheSensorIsTouched)
@@ -231,6 +313,7 @@ TEST_F(EndToEndTest, CheckFindsAllFourteenAndAnswersLive)
     ProgramResult result = run({"check", plugin().string(), "--live"});
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.out;
     EXPECT_TRUE(Contains(result.out, "entry points: 14 of 14 found")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "driver    " POWERMETER_DRIVER_FILE " (beside the plug-in)\n")) << result.out;
     EXPECT_FALSE(Contains(result.out, "MISSING")) << result.out;
     EXPECT_TRUE(std::regex_search(result.out, std::regex("PowerMeterFrequencyMaximum +1e\\+12"))) << result.out;
     EXPECT_TRUE(Contains(result.out, "EquipmentSetup               0 (sensor ready)")) << result.out;
@@ -243,7 +326,9 @@ TEST_F(EndToEndTest, CheckLiveWithoutASensorFailsAtSetUp)
     EnvironmentSet("RSNRPZ_SIM_ABSENT", "1");
     ProgramResult result = run({"check", plugin().string(), "--live"});
     EXPECT_EQ(result.exitCode, ExitSetupFailed) << result.out;
-    EXPECT_TRUE(Contains(result.out, "EquipmentSetup               -1 (failed)")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "EquipmentSetup               -1 (failed)\n"
+                                     "    plugin: Error: No NRP-Z sensor found on USB\n"))
+        << result.out;
 }
 
 TEST_F(EndToEndTest, CheckListsWhatALibraryWithoutTheEntryPointsLacks)
@@ -270,7 +355,46 @@ TEST_F(EndToEndTest, CheckRejectsAFileThatIsNoLibrary)
     EXPECT_TRUE(Contains(result.out, "result    not loaded")) << result.out;
 }
 
+// A device that refuses every write: Linux's /dev/full, which Windows
+// programs under Wine reach through the Z: drive; "" where there is none.
+std::string FullDevice()
+{
+#if defined(_WIN32)
+    // Wine's ntdll says who it is; Windows has no such device.
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    bool wine = ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    return wine ? "Z:\\dev\\full" : "";
+#else
+    return "/dev/full";
+#endif
+}
+
+TEST_F(EndToEndTest, FullDiskStopsTheRunAtTheFirstReadingAndSaysWhere)
+{
+    if (FullDevice().empty())
+        GTEST_SKIP() << "no device here that refuses every write";
+    ProgramResult toFile = run({"read", "-n", "3", "-o", FullDevice()});
+    EXPECT_EQ(toFile.exitCode, ExitOutputFailed) << toFile.err;
+    EXPECT_TRUE(Contains(toFile.err, "powermeter: cannot write to " + FullDevice() + ": ")) << toFile.err;
+    EXPECT_TRUE(Contains(toFile.err, "stopped after 1 reading\n")) << toFile.err;
+    EXPECT_TRUE(Contains(toFile.out, "readings  1 (stopped: the output could not be written)")) << toFile.out;
+
+    ProgramResult toStdout = ProgramRun({"read", "-n", "3", "--format", "csv"}, scratch, "", FullDevice());
+    EXPECT_EQ(toStdout.exitCode, ExitOutputFailed) << toStdout.err;
+    EXPECT_TRUE(Contains(toStdout.err, "powermeter: cannot write to standard output: ")) << toStdout.err;
+}
+
 #if !defined(_WIN32)
+TEST_F(EndToEndTest, ReaderThatStopsReadingEndsTheRunQuietly)
+{
+    std::string program = (ProgramFolder() / POWERMETER_PROGRAM_FILE).string();
+    std::string command = "\"" + program + "\" read --continuous --format csv 2>\"" + (scratch / "err").string() +
+                          "\" | head -n 2 >\"" + (scratch / "out").string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ProgramLines(ProgramReadFile(scratch / "out")).size(), 2u);
+    EXPECT_EQ(ProgramReadFile(scratch / "err"), "");
+}
+
 TEST_F(EndToEndTest, CtrlCEndsAContinuousRunWithItsSummary)
 {
     // --foreground: timeout otherwise signals its whole process group as
@@ -281,6 +405,43 @@ TEST_F(EndToEndTest, CtrlCEndsAContinuousRunWithItsSummary)
     std::vector<std::string> lines = ProgramLines(result.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(Contains(lines.back(), "\"stopped\":\"interrupted\"}")) << lines.back();
+}
+
+TEST_F(EndToEndTest, CtrlCDuringASlowReadingIsAcknowledgedAndSetsNothingUp)
+{
+    // A reading takes 8 apertures: 3.2 s. Ctrl-C comes during the first.
+    EnvironmentSet("RSNRPZ_SIM_APERTURE_MS", "400");
+    ProgramResult result = ProgramRun({"read", "--continuous"}, scratch, "timeout --foreground --preserve-status -s INT 1 ");
+    EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
+    EXPECT_TRUE(Contains(result.err, "powermeter: stopping after the reading in progress")) << result.err;
+    EXPECT_TRUE(Contains(result.out, "readings  1 (stopped by Ctrl-C)")) << result.out;
+}
+
+// watch on a terminal (a pseudo-terminal from script(1)), two Ctrl-Cs: the
+// program ends at once and the cursor it hid is shown again.
+TEST_F(EndToEndTest, SecondCtrlCEndsWatchAtOnceWithTheCursorShown)
+{
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script(1) is not installed";
+    EnvironmentSet("RSNRPZ_SIM_APERTURE_MS", "400");
+    fs::path steps = scratch / "ctrl-c.sh";
+    {
+        std::ofstream file(steps);
+        file << "\"$1\" watch & p=$!\nsleep 1; kill -INT $p; sleep 0.5; kill -INT $p\nwait $p\necho \"status $?\"\n";
+    }
+    std::string program = (ProgramFolder() / POWERMETER_PROGRAM_FILE).string();
+    std::string command = "script -qfec \"sh '" + steps.string() + "' '" + program + "'\" /dev/null >\"" +
+                          (scratch / "screen").string() + "\" 2>&1";
+    std::system(command.c_str());
+    std::string screen = ProgramReadFile(scratch / "screen");
+    std::size_t hidden = screen.find("\033[?25l");
+    std::size_t shown = screen.rfind("\033[?25h");
+    ASSERT_NE(hidden, std::string::npos) << screen;
+    ASSERT_NE(shown, std::string::npos) << "cursor left hidden: " << screen;
+    EXPECT_LT(hidden, shown);
+    EXPECT_TRUE(Contains(screen, "stopping after the reading in progress")) << screen;
+    EXPECT_TRUE(Contains(screen, "status 130")) << screen;
+    EXPECT_FALSE(Contains(screen, "readings  ")) << "no summary: the second Ctrl-C ends it at once";
 }
 #endif
 

@@ -37,9 +37,9 @@ static std::string ProgramUnixLineEnds(const std::string &text)
 }
 
 ProgramResult ProgramRun(const std::vector<std::string> &arguments, const fs::path &scratch,
-                         const std::string &prefix)
+                         const std::string &prefix, const std::string &stdoutTarget)
 {
-    fs::path out = scratch / "stdout.txt";
+    fs::path out = stdoutTarget.empty() ? scratch / "stdout.txt" : fs::u8path(stdoutTarget);
     fs::path err = scratch / "stderr.txt";
     std::string command = prefix + ProgramQuote((ProgramFolder() / POWERMETER_PROGRAM_FILE).string());
     for (const std::string &argument : arguments)
@@ -54,7 +54,7 @@ ProgramResult ProgramRun(const std::vector<std::string> &arguments, const fs::pa
     int status = std::system(command.c_str());
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-    result.out = ProgramUnixLineEnds(ProgramReadFile(out));
+    result.out = stdoutTarget.empty() ? ProgramUnixLineEnds(ProgramReadFile(out)) : std::string();
     result.err = ProgramUnixLineEnds(ProgramReadFile(err));
     return result;
 }

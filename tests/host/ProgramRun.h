@@ -17,9 +17,10 @@ struct ProgramResult {
 std::filesystem::path ProgramFolder();
 
 /* Runs "<prefix> powermeter <arguments>" through the shell, stdout and
- * stderr into files in scratch. Arguments are quoted here. */
+ * stderr into files in scratch (stdout into stdoutTarget instead, when one
+ * is given). Arguments are quoted here. */
 ProgramResult ProgramRun(const std::vector<std::string> &arguments, const std::filesystem::path &scratch,
-                         const std::string &prefix = std::string());
+                         const std::string &prefix = std::string(), const std::string &stdoutTarget = std::string());
 
 /* The lines of text, without their line ends. */
 std::vector<std::string> ProgramLines(const std::string &text);

@@ -71,6 +71,25 @@ TEST_F(WatchScreenTest, NarrowTerminalGetsNarrowDigits)
         EXPECT_LE(end - start, 60u) << screen.substr(start, end - start);
 }
 
+TEST_F(WatchScreenTest, ScreenKeepsThePlugInsLatestLinesAndTheSensorsState)
+{
+    for (const char *line : {"Error: Connection to the sensor lost", "Error: No NRP-Z sensor found on USB",
+                             "Cannot open NRP_Z11 USB Power Meter", "Hit any key to continue"})
+        WatchRemember(state, line);
+    state.sensor = "sensor lost after reading 3 (PowerMeterReset returned -1); setting it up again once a second";
+    std::string screen = WatchScreenRender(state, 60, false);
+    EXPECT_EQ(screen.find("Connection to the sensor lost"), std::string::npos) << "only the latest three";
+    EXPECT_NE(screen.find(" plug-in: Error: No NRP-Z sensor found on USB\n"
+                          " plug-in: Cannot open NRP_Z11 USB Power Meter\n"
+                          " plug-in: Hit any key to continue\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find(" sensor lost after reading 3"), std::string::npos) << screen;
+    std::size_t start = 0;
+    for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LT(end - start, 60u) << "cut, not wrapped: " << screen.substr(start, end - start);
+}
+
 TEST_F(WatchScreenTest, LineModeGivesOneLinePerReading)
 {
     EXPECT_EQ(WatchLine(state), "3 -19.500 dBm  min -20.500  max -19.500  mean -19.971\n");
