@@ -35,7 +35,7 @@ const char *const CommandLineRawHelp =
     "the readings (by default each is shown on stderr as \"plugin: <line>\")";
 
 /* The commands, for naming an unknown one. */
-const char *const CommandLineCommands[] = {"info", "read", "watch", "check"};
+const char *const CommandLineCommands[] = {"info", "read", "watch", "check", "plot", "trace"};
 
 /* A first argument that is neither an option nor a command. */
 bool CommandLineUnknownCommand(int argc, const char *const *argv)
@@ -48,7 +48,7 @@ bool CommandLineUnknownCommand(int argc, const char *const *argv)
     }
     // Where CLI11 says what it refuses, too.
     std::cerr << "powermeter: unknown command '" << argv[1]
-              << "'; the commands are info, read, watch and check (powermeter --help)\n";
+              << "'; the commands are info, read, watch, check, plot and trace (powermeter --help)\n";
     return true;
 }
 
@@ -138,6 +138,36 @@ int CommandLineRun(int argc, const char *const *argv)
     checkCommand->add_flag("--live", check.live, "Also set the sensor up and take three readings");
     checkCommand->add_flag("--raw-plugin-output", check.passThrough, CommandLineRawHelp);
     checkCommand->callback([&] { command = [&] { return CheckCommandRun(check); }; });
+
+    PlotOptions plot;
+    CLI::App *plotCommand = app.add_subcommand("plot", "Draw a saved run (CSV or JSON Lines) as an SVG chart");
+    CommandLineCommon(*plotCommand);
+    plotCommand->add_option("RUN", plot.run, "The run, as read --format csv or json wrote it")
+        ->type_name("FILE")
+        ->required()
+        ->check(CommandLineNotEmpty);
+    plotCommand->add_option("-o,--output", plot.output, "The SVG file to write")
+        ->type_name("FILE.svg")
+        ->required()
+        ->check(CommandLineNotEmpty);
+    plotCommand->callback([&] { command = [&] { return PlotCommandRun(plot); }; });
+
+    TraceOptions trace;
+    std::string traceFormat = "text";
+    CLI::App *traceCommand =
+        app.add_subcommand("trace", "Summarise a driver trace written by the tracing driver library");
+    CommandLineCommon(*traceCommand);
+    traceCommand->add_option("FILE", trace.file, "The trace (JSON Lines)")
+        ->type_name("FILE")
+        ->required()
+        ->check(CommandLineNotEmpty);
+    traceCommand->add_option("--format", traceFormat, "text (default) or json (one object)")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"text", "json"}));
+    traceCommand->callback([&] {
+        trace.format = traceFormat == "json" ? OutputFormat::Json : OutputFormat::Text;
+        command = [&] { return TraceCommandRun(trace); };
+    });
 
     try {
         app.parse(argc, argv);

@@ -1,4 +1,4 @@
-/* The four commands. Each returns the program's exit code (ExitCodes.h). */
+/* The commands. Each returns the program's exit code (ExitCodes.h). */
 #ifndef POWERMETER_HOST_COMMANDS_H
 #define POWERMETER_HOST_COMMANDS_H
 
@@ -34,5 +34,21 @@ struct CheckOptions {
     bool passThrough = false;
 };
 int CheckCommandRun(const CheckOptions &options);
+
+/* Draws a saved run (CSV or JSON Lines, as read writes them) as an SVG
+ * chart. */
+struct PlotOptions {
+    std::string run;    /* the saved run */
+    std::string output; /* the SVG file to write */
+};
+int PlotCommandRun(const PlotOptions &options);
+
+/* Summarises a driver trace (JSON Lines, as the tracing driver library
+ * writes it). */
+struct TraceOptions {
+    std::string file;
+    OutputFormat format = OutputFormat::Text; /* Text or Json */
+};
+int TraceCommandRun(const TraceOptions &options);
 
 #endif /* POWERMETER_HOST_COMMANDS_H */

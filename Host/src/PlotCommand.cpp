@@ -1,0 +1,9 @@
+/* Being written. */
+#include "Commands.h"
+#include "ExitCodes.h"
+
+int PlotCommandRun(const PlotOptions &options)
+{
+    (void)options;
+    return ExitUsage;
+}
