@@ -1,7 +1,52 @@
+#include "LevelTrace.h"
 #include "SensorModel.h"
 #include "SimulatedSensor.h"
+#include "rsnrpz.h"
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+/* Why the last open refused the level trace. */
+char TraceProblemText[RSNRPZ_TEXT_LENGTH] = "The level trace RSNRPZ_SIM_TRACE names was refused";
+
+/* Longer paths are shown by their end, which names the file, so that the
+ * line and the fault still fit in the text. */
+const size_t ShownPathLength = 120;
+
+} // namespace
+
+void SimNoteTraceProblem(const char *path, const SimTraceFile &file)
+{
+    size_t length = std::strlen(path);
+    const char *cut = length > ShownPathLength ? "..." : "";
+    const char *shown = length > ShownPathLength ? path + length - (ShownPathLength - 3) : path;
+    char *text = TraceProblemText;
+    const size_t size = sizeof TraceProblemText;
+    switch (file.problem) {
+    case SimTraceUnreadable:
+        std::snprintf(text, size, "Level trace %s%s: cannot be read: %s", cut, shown, file.detail.c_str());
+        break;
+    case SimTraceNotALevel:
+        std::snprintf(text, size, "Level trace %s%s line %ld: not a level in dBm or 'absent': %s", cut, shown,
+                      file.line, file.detail.c_str());
+        break;
+    case SimTraceNoLevel:
+        std::snprintf(text, size, "Level trace %s%s: no level in dBm on any line", cut, shown);
+        break;
+    case SimTraceTooManyLines:
+        std::snprintf(text, size, "Level trace %s%s line %ld: more than %ld lines", cut, shown, file.line,
+                      SimTraceMaxLines);
+        break;
+    case SimTraceLineTooLong:
+        std::snprintf(text, size, "Level trace %s%s line %ld: longer than %ld characters", cut, shown, file.line,
+                      SimTraceMaxLineLength);
+        break;
+    case SimTraceFine:
+        break;
+    }
+}
 
 const char *SimStatusText(int32_t status)
 {
@@ -28,6 +73,8 @@ const char *SimStatusText(int32_t status)
         return "Measurement not yet complete";
     case SimStatusWrongMode:
         return "Channel is not in buffered measurement mode";
+    case SimStatusBadTrace:
+        return TraceProblemText;
     default:
         break;
     }

@@ -1,11 +1,11 @@
 #include "SensorModel.h"
 
-#include <ctime>
 #include <random>
 
-/* Seeded from the clock once, when the library loads, so that readings stay
- * random across opens unless a seed is asked for. */
-static std::mt19937 SimNoiseGenerator((uint32_t)std::time(nullptr));
+/* Seeded once, when the library loads, so that readings stay random across
+ * opens unless a seed is asked for, and two runs started in the same second
+ * differ. */
+static std::mt19937 SimNoiseGenerator(SimFreshSeed());
 
 void SimNoiseSeed(uint32_t seed)
 {

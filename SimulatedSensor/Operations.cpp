@@ -2,7 +2,9 @@
  *
  * The sensor keeps its channel settings between sessions, as the real one
  * does; a session is just a handle that rsnrpz_init issued. A measurement
- * takes trigger count x 2 x aperture from rsnrpz_chan_initiate. */
+ * takes trigger count x 2 x aperture from rsnrpz_chan_initiate, at the level
+ * it started with: the set one, or the level trace's next line. */
+#include "LevelTrace.h"
 #include "SensorModel.h"
 #include "SimulatedSensor.h"
 #include "rsnrpz.h"
@@ -28,6 +30,7 @@ struct ChannelState {
     bool averaging;
     bool measuring;
     double startedAt;
+    double levelDbm; /* of the measurement started last */
 };
 
 SimSettings Settings = SimReadSettings();
@@ -35,7 +38,7 @@ RsnrpzSession LastHandle = 0; /* 0: none issued yet */
 long ReadingsDelivered = 0; /* since the last open */
 bool Removed = false;       /* pulled after its readings; back when no longer asked to be */
 double RemovedAt = 0.0;     /* when it was pulled, for RSNRPZ_SIM_BACK_AFTER_MS */
-ChannelState State = {0, 1, 1, true, false, 0.0};
+ChannelState State = {0, 1, 1, true, false, 0.0, 0.0};
 
 bool SensorPresent(void)
 {
@@ -47,7 +50,7 @@ bool SensorPresent(void)
 
 void ResetChannel(void)
 {
-    State = ChannelState{0, 1, 1, true, false, 0.0};
+    State = ChannelState{0, 1, 1, true, false, 0.0, 0.0};
 }
 
 /* Every operation but rsnrpz_init and rsnrpz_error_message starts here. */
@@ -83,7 +86,7 @@ bool MeasurementComplete(void)
 
 double SimulatedWatts(void)
 {
-    double dbm = Settings.levelDbm + SimNoiseGaussian(Settings.noiseDb);
+    double dbm = State.levelDbm + SimNoiseGaussian(Settings.noiseDb);
     return std::pow(10.0, dbm / 10.0) / 1000.0;
 }
 
@@ -114,6 +117,8 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_init(const char *resource, RsnrpzBool
             RemovedAt = SimNowMilliseconds();
         Removed = true; /* pulled before this open */
     }
+    if (Settings.traceRefused)
+        return SimStatusBadTrace;
     if (!SensorPresent() || !MatchesSensor(resource))
         return SimStatusNoSensor;
 
@@ -207,8 +212,20 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_initiate(RsnrpzSession session, 
     RsnrpzStatus status = CheckSession(session, channel);
     if (status != SimStatusSuccess)
         return status;
+    double levelDbm = Settings.levelDbm;
+    if (SimTraceActive()) {
+        SimTraceLine line = SimTraceNext();
+        if (line.absent) {
+            /* Pulled for this reading only: it is back for the next line
+             * and the next open, so that a trace drops single readings. */
+            State.measuring = false;
+            return SimStatusSensorRemoved;
+        }
+        levelDbm = line.levelDbm;
+    }
     State.measuring = true;
     State.startedAt = SimNowMilliseconds();
+    State.levelDbm = levelDbm;
     return SimStatusSuccess;
 }
 

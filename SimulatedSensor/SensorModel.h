@@ -13,13 +13,22 @@ struct SimSettings {
     long removeAfterReadings; /* < 0: never */
     double backAfterMilliseconds; /* < 0: a pulled sensor stays away */
     double apertureMilliseconds;
+    bool traceRefused; /* RSNRPZ_SIM_TRACE names a file that cannot be followed */
 };
 
-/* Reads the environment; unset or malformed variables keep their defaults. */
+/* Reads the environment; unset or malformed variables keep their defaults.
+ * Takes up the level trace too (LevelTrace.h), keeping its place. */
 SimSettings SimReadSettings(void);
 
 /* Milliseconds on a clock that never goes back. */
 double SimNowMilliseconds(void);
+
+/* A seed nobody asked for: from the system's entropy source, so that two
+ * runs started together differ; from the clock only when that source fails
+ * (throws). SimFreshSeedFrom names a std::random_device source (nullptr:
+ * the platform's default). */
+uint32_t SimFreshSeed(void);
+uint32_t SimFreshSeedFrom(const char *source);
 
 /* Noise source for the measured values. */
 void SimNoiseSeed(uint32_t seed);

@@ -1,3 +1,4 @@
+#include "LevelTrace.h"
 #include "SensorModel.h"
 #include "SimulatedSensor.h"
 
@@ -67,5 +68,7 @@ SimSettings SimReadSettings(void)
         settings.backAfterMilliseconds = value;
     if (SimReadNumber(SIM_ENV_APERTURE_MS, &value) && value >= 0.0)
         settings.apertureMilliseconds = value;
+    /* Unlike the others a bad trace is not ignored: the open says why. */
+    settings.traceRefused = !SimTraceFollow(std::getenv(SIM_ENV_TRACE));
     return settings;
 }

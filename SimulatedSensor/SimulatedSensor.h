@@ -19,6 +19,7 @@ enum {
     SimStatusNotInitiated = (int32_t)0xBFFA0001,  /* fetch without a measurement */
     SimStatusNotComplete = (int32_t)0xBFFA0002,   /* fetch before it completed */
     SimStatusWrongMode = (int32_t)0xBFFA0003,     /* fetch outside buffered mode */
+    SimStatusBadTrace = (int32_t)0xBFFA0010,      /* RSNRPZ_SIM_TRACE's file refused at the open */
 };
 
 /* ---- Environment ----------------------------------------------------------
@@ -30,5 +31,6 @@ enum {
 #define SIM_ENV_REMOVE_AFTER "RSNRPZ_SIM_REMOVE_AFTER" /* readings after an open before the sensor is pulled */
 #define SIM_ENV_BACK_AFTER_MS "RSNRPZ_SIM_BACK_AFTER_MS" /* a pulled sensor is plugged in again this much later */
 #define SIM_ENV_APERTURE_MS "RSNRPZ_SIM_APERTURE_MS"   /* per-trigger aperture, default 20 */
+#define SIM_ENV_TRACE "RSNRPZ_SIM_TRACE"               /* file of levels successive measurements follow */
 
 #endif /* POWERMETER_SIMULATOR_SIMULATED_SENSOR_H */

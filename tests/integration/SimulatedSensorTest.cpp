@@ -35,6 +35,7 @@ protected:
         EnvironmentSet(SIM_ENV_LEVEL_DBM, "-20");
         EnvironmentSet(SIM_ENV_ABSENT, nullptr);
         EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
+        EnvironmentSet(SIM_ENV_TRACE, nullptr);
     }
 
     int32_t setup()

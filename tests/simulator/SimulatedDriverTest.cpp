@@ -26,6 +26,7 @@ protected:
         EnvironmentSet(SIM_ENV_ABSENT, nullptr);
         EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
         EnvironmentSet(SIM_ENV_BACK_AFTER_MS, nullptr);
+        EnvironmentSet(SIM_ENV_TRACE, nullptr);
     }
 
     // Opens and sets the channel up as the plug-in does.
@@ -242,7 +243,7 @@ TEST_F(SimulatedDriverTest, EveryStatusHasAText)
     const RsnrpzStatus statuses[] = {SimStatusNoSensor,        SimStatusInvalidSession, SimStatusSensorRemoved,
                                      SimStatusInvalidResource, SimStatusInvalidChannel, SimStatusInvalidArgument,
                                      SimStatusNullPointer,     SimStatusNotInitiated,   SimStatusNotComplete,
-                                     SimStatusWrongMode};
+                                     SimStatusWrongMode,       SimStatusBadTrace};
     for (RsnrpzStatus status : statuses)
         EXPECT_FALSE(message(status).empty()) << status;
     EXPECT_EQ(message(-12345), "Unknown status code 0xFFFFCFC7");
