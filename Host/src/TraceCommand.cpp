@@ -1,9 +1,30 @@
-/* Being written. */
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "OutputTarget.h"
+#include "TraceLog.h"
+
+#include <iostream>
+#include <string>
 
 int TraceCommandRun(const TraceOptions &options)
 {
-    (void)options;
-    return ExitUsage;
+    TraceSummary summary;
+    std::string error;
+    if (!TraceLogRead(options.file, summary, error)) {
+        std::cerr << "powermeter: " << error << "\n";
+        return ExitUsage;
+    }
+    OutputTarget out;
+    if (!out.prepare(std::string(), false, error)) {
+        std::cerr << "powermeter: " << error << "\n";
+        return ExitOutputFailed;
+    }
+    const std::string text =
+        options.format == OutputFormat::Json ? TraceSummaryJson(summary) : TraceSummaryText(summary);
+    // A reader that went away (head, a pager) had what it wanted.
+    if (!out.write(text) && !out.readerGone()) {
+        std::cerr << "powermeter: " << out.failure() << "\n";
+        return ExitOutputFailed;
+    }
+    return ExitSuccess;
 }
