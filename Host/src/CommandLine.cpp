@@ -5,10 +5,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
-#include <map>
 
 namespace {
 
@@ -52,6 +52,47 @@ bool CommandLineUnknownCommand(int argc, const char *const *argv)
     return true;
 }
 
+/* A time in seconds above 0. */
+const CLI::Validator CommandLineSeconds(
+    [](std::string &text) -> std::string {
+        char *end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !(value > 0.0) || value > 1e9)
+            return "must be a number of seconds above 0, not " + text;
+        return std::string();
+    },
+    "");
+
+/* --interval and --duration. */
+void CommandLinePace(CLI::App &command, double &interval, double &duration)
+{
+    command.add_option("--interval", interval,
+                       "Start a reading every SECONDS (one that takes longer just delays the next)")
+        ->type_name("SECONDS")
+        ->check(CommandLineSeconds);
+    command.add_option("--duration", duration, "Start no reading after SECONDS; alone, read until then")
+        ->type_name("SECONDS")
+        ->check(CommandLineSeconds);
+}
+
+/* --format: text and json, and csv for readings. */
+void CommandLineFormat(CLI::App &command, std::string &format, bool withCsv)
+{
+    if (withCsv)
+        command.add_option("--format", format, "text (default), csv or json (JSON Lines)")
+            ->type_name("FORMAT")
+            ->check(CLI::IsMember({"text", "csv", "json"}));
+    else
+        command.add_option("--format", format, "text (default) or json")
+            ->type_name("FORMAT")
+            ->check(CLI::IsMember({"text", "json"}));
+}
+
+OutputFormat CommandLineFormatOf(const std::string &format)
+{
+    return format == "csv" ? OutputFormat::Csv : format == "json" ? OutputFormat::Json : OutputFormat::Text;
+}
+
 /* A count of readings: a whole number from 1 up. */
 const CLI::Validator CommandLineCount(
     [](std::string &text) -> std::string {
@@ -81,23 +122,32 @@ int CommandLineRun(int argc, const char *const *argv)
 
     std::function<int()> command;
 
-    std::string infoPlugin;
-    CLI::App *info = app.add_subcommand("info", "Show the instrument's name, model and limits");
-    CommandLineCommon(*info);
-    info->add_option("--plugin", infoPlugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
-    info->callback([&] { command = [&] { return InfoCommandRun(infoPlugin); }; });
+    InfoOptions info;
+    std::string infoFormat = "text";
+    CLI::App *infoCommand = app.add_subcommand("info", "Show the instrument's name, model and limits");
+    CommandLineCommon(*infoCommand);
+    infoCommand->add_option("--plugin", info.plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
+    CommandLineFormat(*infoCommand, infoFormat, false);
+    infoCommand->callback([&] {
+        info.format = CommandLineFormatOf(infoFormat);
+        command = [&] { return InfoCommandRun(info); };
+    });
 
     ReadOptions read;
     std::string readFormat = "text";
+    std::string readUnit = "dBm";
+    bool continuous = false;
     CLI::App *readCommand = app.add_subcommand("read", "Set the sensor up and take readings");
     CommandLineCommon(*readCommand);
     CLI::Option *count = readCommand->add_option("-n,--count", read.count, "Number of readings (default 10)")
                              ->type_name("COUNT")
                              ->check(CommandLineCount);
-    readCommand->add_flag("--continuous", read.continuous, "Read until Ctrl-C")->excludes(count);
-    readCommand->add_option("--format", readFormat, "text (default), csv or json (JSON Lines)")
-        ->type_name("FORMAT")
-        ->check(CLI::IsMember({"text", "csv", "json"}));
+    readCommand->add_flag("--continuous", continuous, "Read until Ctrl-C")->excludes(count);
+    CommandLinePace(*readCommand, read.intervalSeconds, read.durationSeconds);
+    CommandLineFormat(*readCommand, readFormat, true);
+    readCommand->add_option("--unit", readUnit, "dBm (default), mW or W, for text and CSV")
+        ->type_name("UNIT")
+        ->check(CLI::IsMember({"dBm", "mW", "W"}));
     CLI::Option *output =
         readCommand
             ->add_option("-o,--output", read.output,
@@ -108,12 +158,17 @@ int CommandLineRun(int argc, const char *const *argv)
     readCommand->add_flag("--append", read.append, "Add to the end of FILE instead of replacing it (CSV: the header "
                                                    "only into an empty file)")
         ->needs(output);
+    readCommand->add_option("--plot", read.plot, "Draw the run as an SVG chart into FILE.svg when it ends")
+        ->type_name("FILE.svg")
+        ->check(CommandLineNotEmpty);
     readCommand->add_option("--plugin", read.plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
     readCommand->add_flag("--raw-plugin-output", read.passThrough, CommandLineRawHelp);
     readCommand->callback([&] {
-        static const std::map<std::string, OutputFormat> formats = {
-            {"text", OutputFormat::Text}, {"csv", OutputFormat::Csv}, {"json", OutputFormat::Json}};
-        read.format = formats.at(readFormat);
+        read.format = CommandLineFormatOf(readFormat);
+        read.unit = readUnit == "mW" ? PowerUnit::Milliwatt : readUnit == "W" ? PowerUnit::Watt : PowerUnit::Dbm;
+        // Until Ctrl-C, or for as long as --duration says when no count is given.
+        if (continuous || (read.durationSeconds > 0.0 && count->count() == 0))
+            read.count = 0;
         command = [&] { return ReadCommandRun(read); };
     });
 
@@ -123,11 +178,13 @@ int CommandLineRun(int argc, const char *const *argv)
     watchCommand->add_option("-n,--count", watch.count, "Stop after this many readings")
         ->type_name("COUNT")
         ->check(CommandLineCount);
+    CommandLinePace(*watchCommand, watch.intervalSeconds, watch.durationSeconds);
     watchCommand->add_option("--plugin", watch.plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
     watchCommand->add_flag("--raw-plugin-output", watch.passThrough, CommandLineRawHelp);
     watchCommand->callback([&] { command = [&] { return WatchCommandRun(watch); }; });
 
     CheckOptions check;
+    std::string checkFormat = "text";
     CLI::App *checkCommand =
         app.add_subcommand("check", "Probe a plug-in file: entry points, identity, limits");
     CommandLineCommon(*checkCommand);
@@ -137,7 +194,11 @@ int CommandLineRun(int argc, const char *const *argv)
         ->check(CommandLineNotEmpty);
     checkCommand->add_flag("--live", check.live, "Also set the sensor up and take three readings");
     checkCommand->add_flag("--raw-plugin-output", check.passThrough, CommandLineRawHelp);
-    checkCommand->callback([&] { command = [&] { return CheckCommandRun(check); }; });
+    CommandLineFormat(*checkCommand, checkFormat, false);
+    checkCommand->callback([&] {
+        check.format = CommandLineFormatOf(checkFormat);
+        command = [&] { return CheckCommandRun(check); };
+    });
 
     PlotOptions plot;
     CLI::App *plotCommand = app.add_subcommand("plot", "Draw a saved run (CSV or JSON Lines) as an SVG chart");
@@ -161,11 +222,9 @@ int CommandLineRun(int argc, const char *const *argv)
         ->type_name("FILE")
         ->required()
         ->check(CommandLineNotEmpty);
-    traceCommand->add_option("--format", traceFormat, "text (default) or json (one object)")
-        ->type_name("FORMAT")
-        ->check(CLI::IsMember({"text", "json"}));
+    CommandLineFormat(*traceCommand, traceFormat, false);
     traceCommand->callback([&] {
-        trace.format = traceFormat == "json" ? OutputFormat::Json : OutputFormat::Text;
+        trace.format = CommandLineFormatOf(traceFormat);
         command = [&] { return TraceCommandRun(trace); };
     });
 

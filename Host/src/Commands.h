@@ -8,15 +8,22 @@
 
 /* An empty plugin path means the default one beside the program. */
 
-int InfoCommandRun(const std::string &plugin);
+struct InfoOptions {
+    std::string plugin;
+    OutputFormat format = OutputFormat::Text; /* Text or Json */
+};
+int InfoCommandRun(const InfoOptions &options);
 
 struct ReadOptions {
     std::string plugin;
-    long count = 10;
-    bool continuous = false;
+    long count = 10;               /* 0: until Ctrl-C (--continuous, or --duration alone) */
+    double intervalSeconds = 0.0;  /* 0: one reading after the other */
+    double durationSeconds = 0.0;  /* 0: no limit */
     OutputFormat format = OutputFormat::Text;
+    PowerUnit unit = PowerUnit::Dbm; /* text and CSV */
     std::string output; /* empty: stdout */
     bool append = false;
+    std::string plot;   /* an SVG chart of the run, written when it ends */
     bool passThrough = false; /* the plug-in prints straight to stdout */
 };
 int ReadCommandRun(const ReadOptions &options);
@@ -24,6 +31,8 @@ int ReadCommandRun(const ReadOptions &options);
 struct WatchOptions {
     std::string plugin;
     long count = 0; /* 0: until Ctrl-C */
+    double intervalSeconds = 0.0;
+    double durationSeconds = 0.0;
     bool passThrough = false;
 };
 int WatchCommandRun(const WatchOptions &options);
@@ -32,6 +41,7 @@ struct CheckOptions {
     std::string plugin;
     bool live = false;
     bool passThrough = false;
+    OutputFormat format = OutputFormat::Text; /* Text or Json */
 };
 int CheckCommandRun(const CheckOptions &options);
 

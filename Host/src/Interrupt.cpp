@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -76,6 +77,19 @@ void InterruptCatch()
 bool InterruptRequested()
 {
     return InterruptFlag.load();
+}
+
+bool InterruptWaitUntil(std::chrono::steady_clock::time_point until)
+{
+    const auto step = std::chrono::milliseconds(50);
+    for (;;) {
+        if (InterruptRequested())
+            return false;
+        auto now = std::chrono::steady_clock::now();
+        if (now >= until)
+            return true;
+        std::this_thread::sleep_for(until - now < step ? until - now : step);
+    }
 }
 
 void InterruptOnExit(void (*restore)())

@@ -4,6 +4,8 @@
 #ifndef POWERMETER_HOST_INTERRUPT_H
 #define POWERMETER_HOST_INTERRUPT_H
 
+#include <chrono>
+
 /* From now on the first Ctrl-C (SIGINT, SIGTERM; the console's Ctrl-C on
  * Windows) raises the flag and says at once on stderr that the run stops
  * after the reading in progress. A second one runs the restore action (see
@@ -12,6 +14,9 @@ void InterruptCatch();
 
 /* True once Ctrl-C was pressed. */
 bool InterruptRequested();
+
+/* Sleeps until `until` in short steps; false if Ctrl-C came first. */
+bool InterruptWaitUntil(std::chrono::steady_clock::time_point until);
 
 /* What a second Ctrl-C runs before the program ends, to leave the terminal
  * as it was; nullptr for nothing. It runs in a signal handler (on Windows

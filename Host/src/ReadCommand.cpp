@@ -6,8 +6,10 @@
 #include "PluginCalls.h"
 #include "Progress.h"
 #include "ReadingRun.h"
+#include "SvgPlot.h"
 #include "Terminal.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,17 +47,17 @@ private:
     std::size_t shown_ = 0;
 };
 
-std::string ReadFormatReading(OutputFormat format, long index, double seconds, double dbm)
+std::string ReadFormatReading(const ReadOptions &options, const ReadingLine &line, const PowerLimits &limits)
 {
-    switch (format) {
+    switch (options.format) {
     case OutputFormat::Csv:
-        return FormatCsvReading(index, seconds, dbm);
+        return FormatCsvReading(line, options.unit);
     case OutputFormat::Json:
-        return FormatJsonReading(index, seconds, dbm);
+        return FormatJsonReading(line);
     case OutputFormat::Text:
         break;
     }
-    return FormatTextReading(dbm);
+    return FormatTextReading(line, options.unit, limits);
 }
 
 /* Where the plug-in's lines and the run's records go while a run lasts. */
@@ -144,18 +146,39 @@ int ReadCommandRun(const ReadOptions &options)
         std::fprintf(stderr, "powermeter: %s\n", error.c_str());
         return ExitOutputFailed;
     }
+    // The chart is written when the run ends; a path it cannot have is
+    // better said now than after hours of readings.
+    OutputTarget chart;
+    if (!options.plot.empty() && !chart.prepare(options.plot, false, error)) {
+        std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+        return ExitOutputFailed;
+    }
 
-    long count = options.continuous ? 0 : options.count;
-    ReadProgress progress(count);
-    ReadRecords records(out, progress, options.format == OutputFormat::Json);
-    if (!out.isFile())
-        records.opened();
+    ReadingRunPlan plan;
+    plan.count = options.count;
+    plan.intervalSeconds = options.intervalSeconds;
+    plan.durationSeconds = options.durationSeconds;
+    ReadProgress progress(plan.count);
+    bool json = options.format == OutputFormat::Json;
+    ReadRecords records(out, progress, json);
 
     PluginCalls calls(plugin);
     if (!calls.start(options.passThrough, [&](const std::string &line) { records.pluginLine(line); }, error)) {
         std::fprintf(stderr, "powermeter: %s\n", error.c_str());
         return ExitOutputFailed;
     }
+
+    // The run's record comes first; the identity needs no sensor.
+    RunDescription run;
+    PowerMeterDescription description = calls.describe();
+    run.instrument = description.name;
+    run.model = description.model;
+    run.limits = {description.powerMinimum, description.powerMaximum};
+    run.startedUtc = FormatUtc(std::chrono::system_clock::now());
+    if (json)
+        records.write(FormatJsonRun(run));
+    if (!out.isFile())
+        records.opened();
 
     InterruptCatch();
     if (!CommandSetUp(calls))
@@ -167,41 +190,65 @@ int ReadCommandRun(const ReadOptions &options)
     records.opened();
 
     if (options.format == OutputFormat::Csv && out.startsEmpty())
-        records.write(FormatCsvHeader());
+        records.write(FormatCsvHeader(options.unit));
 
     ReadingStatistics statistics;
+    PlotRun plot;
+    plot.instrument = run.instrument;
+    plot.date = run.startedUtc.substr(0, 10);
+    plot.powerMinimum = run.limits.minimum;
+    plot.powerMaximum = run.limits.maximum;
     ReadingRunHandlers handlers;
     handlers.starting = [&](long index) { records.tie(index, false); };
     handlers.taken = [&](const Reading &reading) {
-        statistics.add(reading.dbm);
+        ReadingLine line{reading.index, reading.utc, reading.seconds, reading.dbm,
+                         LimitFlagOf(reading.dbm, run.limits.minimum, run.limits.maximum)};
+        statistics.add(reading.dbm, line.flag != LimitFlag::Inside);
+        if (!options.plot.empty())
+            plot.points.push_back({reading.seconds, reading.dbm});
         records.tie(reading.index, true);
         progress.clear();
-        return records.write(ReadFormatReading(options.format, reading.index, reading.seconds, reading.dbm));
+        return records.write(ReadFormatReading(options, line, run.limits));
     };
     handlers.sensor = [&](const SensorNews &news) { records.sensor(news); };
     handlers.settled = [&](const Reading &reading) { progress.show(reading.index, reading.seconds); };
-    RunEnd end = records.failed() ? RunEnd::OutputFailed : ReadingRunLoop(calls, count, handlers);
+    handlers.paceMissed = [&](long index, double took) {
+        records.say("powermeter: reading " + std::to_string(index) + " took " + FormatNumber("%.3f", took) +
+                    " s, longer than the interval of " + FormatNumber("%g", options.intervalSeconds) +
+                    " s; readings follow as fast as the sensor allows");
+        if (json)
+            records.write(FormatJsonPace(index, options.intervalSeconds, took));
+    };
+    RunEnd end = records.failed() ? RunEnd::OutputFailed : ReadingRunLoop(calls, plan, handlers);
     progress.clear();
 
     if (options.format == OutputFormat::Text)
         records.write(FormatTextSummary(statistics, end));
-    else if (options.format == OutputFormat::Json)
+    else if (json)
         records.write(FormatJsonSummary(statistics, end));
     out.close();
 
     int result = statistics.failed() > 0 ? ExitReadingFailed : ExitSuccess;
-    if (out.readerGone())
-        return result; // the reader stopped reading: nothing left to say
-    if (out.isFile()) {
+    if (out.isFile() && !out.readerGone()) {
         // The file holds the record; the screen gets the summary.
         RunEnd shown = out.failure().empty() ? end : RunEnd::OutputFailed;
         std::fputs(FormatTextSummary(statistics, shown).c_str(), stdout);
         std::fflush(stdout);
     }
-    if (!out.failure().empty()) {
+    if (!out.failure().empty()) { // a reader that went away left no failure
         std::fprintf(stderr, "powermeter: %s; stopped after %ld reading%s\n", out.failure().c_str(),
                      statistics.count(), statistics.count() == 1 ? "" : "s");
-        return ExitOutputFailed;
+        result = ExitOutputFailed;
+    }
+    // The chart of whatever was taken, however the run ended.
+    if (!options.plot.empty()) {
+        if (SvgPlotWriteFile(options.plot, SvgPlotRender(plot), error)) {
+            std::fprintf(stderr, "powermeter: wrote %s (%zu reading%s)\n", options.plot.c_str(), plot.points.size(),
+                         plot.points.size() == 1 ? "" : "s");
+        } else {
+            std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+            result = ExitOutputFailed;
+        }
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 std::string FormatNumber(const char *format, double value)
 {
@@ -53,11 +54,88 @@ static std::size_t FormatUtf8Length(const std::string &text, std::size_t at)
     return length;
 }
 
-std::string FormatTextReading(double dbm)
+LimitFlag LimitFlagOf(double dbm, double minimum, double maximum)
 {
-    if (ReadingStatusOf(dbm) == ReadingStatus::Failed)
+    if (!std::isfinite(dbm))
+        return LimitFlag::Inside;
+    if (dbm < minimum)
+        return LimitFlag::BelowMinimum;
+    if (dbm > maximum)
+        return LimitFlag::AboveMaximum;
+    return LimitFlag::Inside;
+}
+
+static const char *LimitFlagName(LimitFlag flag)
+{
+    switch (flag) {
+    case LimitFlag::BelowMinimum:
+        return "below_minimum";
+    case LimitFlag::AboveMaximum:
+        return "above_maximum";
+    case LimitFlag::Inside:
+        break;
+    }
+    return "";
+}
+
+std::string FormatUtc(std::chrono::system_clock::time_point time)
+{
+    using namespace std::chrono;
+    auto sinceEpoch = time.time_since_epoch();
+    auto wholeSeconds = duration_cast<seconds>(sinceEpoch);
+    if (sinceEpoch < wholeSeconds)
+        wholeSeconds -= seconds(1);
+    int milliseconds = static_cast<int>(duration_cast<std::chrono::milliseconds>(sinceEpoch - wholeSeconds).count());
+    std::time_t whole = static_cast<std::time_t>(wholeSeconds.count());
+    std::tm utc{};
+#if defined(_WIN32)
+    gmtime_s(&utc, &whole);
+#else
+    gmtime_r(&whole, &utc);
+#endif
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, milliseconds);
+    return text;
+}
+
+/* The reading in the unit asked for, without the unit. */
+static std::string FormatInUnit(double dbm, PowerUnit unit, const char *dbmFormat, const char *linearFormat)
+{
+    switch (unit) {
+    case PowerUnit::Milliwatt:
+        return FormatPortable(linearFormat, std::pow(10.0, dbm / 10.0));
+    case PowerUnit::Watt:
+        return FormatPortable(linearFormat, std::pow(10.0, dbm / 10.0) / 1000.0);
+    case PowerUnit::Dbm:
+        break;
+    }
+    return FormatPortable(dbmFormat, dbm);
+}
+
+static const char *UnitName(PowerUnit unit)
+{
+    switch (unit) {
+    case PowerUnit::Milliwatt:
+        return "mW";
+    case PowerUnit::Watt:
+        return "W";
+    case PowerUnit::Dbm:
+        break;
+    }
+    return "dBm";
+}
+
+std::string FormatTextReading(const ReadingLine &reading, PowerUnit unit, const PowerLimits &limits)
+{
+    if (ReadingStatusOf(reading.dbm) == ReadingStatus::Failed)
         return "failed\n";
-    return FormatPortable("%.3f", dbm) + " dBm\n";
+    std::string text = FormatInUnit(reading.dbm, unit, "%.3f", "%.6g") + " " + UnitName(unit);
+    if (reading.flag == LimitFlag::BelowMinimum)
+        text += "  (below the minimum of " + FormatNumber("%g", limits.minimum) + " dBm)";
+    else if (reading.flag == LimitFlag::AboveMaximum)
+        text += "  (above the maximum of " + FormatNumber("%g", limits.maximum) + " dBm)";
+    return text + "\n";
 }
 
 std::string FormatTextSummary(const ReadingStatistics &statistics, RunEnd end)
@@ -72,6 +150,8 @@ std::string FormatTextSummary(const ReadingStatistics &statistics, RunEnd end)
     text += "failed    " + std::to_string(statistics.failed()) + "\n";
     if (statistics.outOfRange() > 0)
         text += "infinite  " + std::to_string(statistics.outOfRange()) + " (not in the figures below)\n";
+    if (statistics.outsideLimits() > 0)
+        text += "outside   " + std::to_string(statistics.outsideLimits()) + " (beyond the plug-in's power limits)\n";
     if (statistics.valid() == 0) {
         text += "no readings to average\n";
         return text;
@@ -80,27 +160,47 @@ std::string FormatTextSummary(const ReadingStatistics &statistics, RunEnd end)
             FormatNumber("%.6g", statistics.meanMilliwatts()) + " mW (averaged in linear power)\n";
     text += "minimum   " + FormatNumber("%.3f", statistics.minimumDbm()) + " dBm\n";
     text += "maximum   " + FormatNumber("%.3f", statistics.maximumDbm()) + " dBm\n";
-    text += "std dev   " + FormatNumber("%.3f", statistics.standardDeviationDb()) + " dB\n";
+    double spread = statistics.standardDeviationDb();
+    text += "std dev   " + (std::isnan(spread) ? std::string("n/a (one reading)") : FormatNumber("%.3f", spread) + " dB") +
+            "\n";
     return text;
 }
 
-std::string FormatCsvHeader()
+std::string FormatCsvHeader(PowerUnit unit)
 {
-    return "index,time_s,dbm\n";
+    const char *column = unit == PowerUnit::Milliwatt ? "mw" : unit == PowerUnit::Watt ? "w" : "dbm";
+    return std::string("index,time_utc,time_s,") + column + ",flag\n";
 }
 
-std::string FormatCsvReading(long index, double seconds, double dbm)
+std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit)
 {
-    return std::to_string(index) + "," + FormatNumber("%.3f", seconds) + "," +
-           FormatPortable("%.6f", dbm) + "\n";
+    return std::to_string(reading.index) + "," + reading.utc + "," + FormatNumber("%.3f", reading.seconds) + "," +
+           FormatInUnit(reading.dbm, unit, "%.6f", "%.9g") + "," + LimitFlagName(reading.flag) + "\n";
 }
 
-std::string FormatJsonReading(long index, double seconds, double dbm)
+std::string FormatJsonRun(const RunDescription &run)
 {
-    return "{\"type\":\"reading\",\"index\":" + std::to_string(index) +
-           ",\"time_s\":" + FormatJsonNumber("%.3f", seconds) +
-           ",\"dbm\":" + FormatJsonNumber("%.6f", dbm) + ",\"status\":\"" +
-           ReadingStatusName(ReadingStatusOf(dbm)) + "\"}\n";
+    return "{\"type\":\"run\",\"instrument\":" + FormatJsonString(run.instrument) +
+           ",\"model\":" + FormatJsonString(run.model) +
+           ",\"power_min_dbm\":" + FormatJsonNumber("%g", run.limits.minimum) +
+           ",\"power_max_dbm\":" + FormatJsonNumber("%g", run.limits.maximum) +
+           ",\"started_utc\":" + FormatJsonString(run.startedUtc) + ",\"powermeter\":\"" POWERMETER_VERSION "\"}\n";
+}
+
+std::string FormatJsonReading(const ReadingLine &reading)
+{
+    std::string flag = reading.flag == LimitFlag::Inside ? "null" : std::string("\"") + LimitFlagName(reading.flag) + "\"";
+    return "{\"type\":\"reading\",\"index\":" + std::to_string(reading.index) +
+           ",\"time_utc\":\"" + reading.utc + "\",\"time_s\":" + FormatJsonNumber("%.3f", reading.seconds) +
+           ",\"dbm\":" + FormatJsonNumber("%.6f", reading.dbm) + ",\"status\":\"" +
+           ReadingStatusName(ReadingStatusOf(reading.dbm)) + "\",\"flag\":" + flag + "}\n";
+}
+
+std::string FormatJsonPace(long index, double intervalSeconds, double tookSeconds)
+{
+    return "{\"type\":\"pace\",\"index\":" + std::to_string(index) +
+           ",\"interval_s\":" + FormatJsonNumber("%.3f", intervalSeconds) +
+           ",\"took_s\":" + FormatJsonNumber("%.3f", tookSeconds) + "}\n";
 }
 
 std::string FormatJsonSummary(const ReadingStatistics &statistics, RunEnd end)
@@ -108,6 +208,7 @@ std::string FormatJsonSummary(const ReadingStatistics &statistics, RunEnd end)
     return "{\"type\":\"summary\",\"readings\":" + std::to_string(statistics.count()) +
            ",\"failed\":" + std::to_string(statistics.failed()) +
            ",\"infinite\":" + std::to_string(statistics.outOfRange()) +
+           ",\"outside_limits\":" + std::to_string(statistics.outsideLimits()) +
            ",\"mean_dbm\":" + FormatJsonNumber("%.6f", statistics.meanDbm()) +
            ",\"mean_mw\":" + FormatJsonNumber("%.9g", statistics.meanMilliwatts()) +
            ",\"min_dbm\":" + FormatJsonNumber("%.6f", statistics.minimumDbm()) +

@@ -6,6 +6,7 @@
 #include "ReadingStatistics.h"
 #include "Recovery.h"
 
+#include <chrono>
 #include <string>
 
 enum class OutputFormat { Text, Csv, Json };
@@ -17,22 +18,62 @@ enum class RunEnd {
     OutputFailed, /* its records could not be written */
 };
 
+/* The unit readings are written in, for text and CSV; JSON is in dBm. */
+enum class PowerUnit { Dbm, Milliwatt, Watt };
+
+/* Where a reading lies against the plug-in's own power limits. Only a
+ * finite reading is flagged. */
+enum class LimitFlag { Inside, BelowMinimum, AboveMaximum };
+LimitFlag LimitFlagOf(double dbm, double minimum, double maximum);
+
+/* One reading with what every format says of it. */
+struct ReadingLine {
+    long index = 0;
+    std::string utc;       /* wall-clock time, FormatUtc */
+    double seconds = 0.0;  /* since the start of the run */
+    double dbm = 0.0;
+    LimitFlag flag = LimitFlag::Inside;
+};
+
+/* The run's limits, for the flags' words. */
+struct PowerLimits {
+    double minimum = -100.0;
+    double maximum = 100.0;
+};
+
+/* "2026-12-11T16:21:47.123Z": ISO 8601, UTC, milliseconds. */
+std::string FormatUtc(std::chrono::system_clock::time_point time);
+
 /* ---- Text ------------------------------------------------------------------
- * "-20.003 dBm"; a failed reading is "failed", an infinite one "-inf dBm". */
-std::string FormatTextReading(double dbm);
+ * "-20.003 dBm", "0.00999271 mW", "9.99271e-06 W"; a failed reading is
+ * "failed", an infinite one "-inf dBm"; a flagged one is followed by
+ * "  (below the minimum of -100 dBm)". The summary's std dev is "n/a" for
+ * fewer than two readings. */
+std::string FormatTextReading(const ReadingLine &reading, PowerUnit unit, const PowerLimits &limits);
 std::string FormatTextSummary(const ReadingStatistics &statistics, RunEnd end);
 
 /* ---- CSV -------------------------------------------------------------------
- * Header "index,time_s,dbm"; a NaN or infinite reading is written "nan",
- * "-inf" or "inf", which spreadsheet and numeric libraries read back. */
-std::string FormatCsvHeader();
-std::string FormatCsvReading(long index, double seconds, double dbm);
+ * Header "index,time_utc,time_s,dbm,flag" (the power column "mw" or "w"
+ * in those units); a NaN or infinite reading is written "nan", "-inf" or
+ * "inf", which spreadsheet and numeric libraries read back; flag is empty,
+ * "below_minimum" or "above_maximum". */
+std::string FormatCsvHeader(PowerUnit unit);
+std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit);
 
 /* ---- JSON Lines ------------------------------------------------------------
- * One object a line. A reading that is not a number has "dbm": null; its
- * "status" says which ("ok", "failed", "-inf", "+inf"). The run ends with
- * one object of "type" "summary". */
-std::string FormatJsonReading(long index, double seconds, double dbm);
+ * One object a line. The run starts with one object of "type" "run" (the
+ * instrument and its limits). A reading that is not a number has "dbm":
+ * null; its "status" says which ("ok", "failed", "-inf", "+inf"); "flag" is
+ * null, "below_minimum" or "above_maximum". The run ends with one object of
+ * "type" "summary". */
+struct RunDescription {
+    std::string instrument;
+    std::string model;
+    PowerLimits limits;
+    std::string startedUtc;
+};
+std::string FormatJsonRun(const RunDescription &run);
+std::string FormatJsonReading(const ReadingLine &reading);
 std::string FormatJsonSummary(const ReadingStatistics &statistics, RunEnd end);
 
 /* A line the plug-in printed, tied to the reading during (or after) which
@@ -40,6 +81,11 @@ std::string FormatJsonSummary(const ReadingStatistics &statistics, RunEnd end);
  * "during" is "setup" for the set-up before the first reading (index 0)
  * and after a failed one, "reading" for the reading itself. */
 std::string FormatJsonMessage(long index, bool duringSetup, const std::string &text);
+
+/* The pace asked for with --interval could not be held: a reading (and
+ * what followed it) took longer. Said once a run.
+ * {"type":"pace","index":5,"interval_s":0.250,"took_s":0.412}. */
+std::string FormatJsonPace(long index, double intervalSeconds, double tookSeconds);
 
 /* The sensor lost after a failed reading, and back:
  * {"type":"sensor","index":3,"state":"lost"},

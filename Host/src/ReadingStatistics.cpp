@@ -26,9 +26,11 @@ const char *ReadingStatusName(ReadingStatus status)
     return "failed";
 }
 
-void ReadingStatistics::add(double dbm)
+void ReadingStatistics::add(double dbm, bool outsideLimits)
 {
     ++count_;
+    if (outsideLimits)
+        ++outsideLimits_;
     switch (ReadingStatusOf(dbm)) {
     case ReadingStatus::Failed:
         ++failed_;
@@ -73,9 +75,7 @@ double ReadingStatistics::maximumDbm() const
 
 double ReadingStatistics::standardDeviationDb() const
 {
-    if (valid_ == 0)
+    if (valid_ < 2)
         return std::nan("");
-    if (valid_ == 1)
-        return 0.0;
     return std::sqrt(squaredDeviations_ / static_cast<double>(valid_ - 1));
 }

@@ -19,19 +19,22 @@ const char *ReadingStatusName(ReadingStatus status);
  * readings are counted apart. */
 class ReadingStatistics {
 public:
-    void add(double dbm);
+    /* outsideLimits: the reading lies beyond the plug-in's own power
+     * limits; it still enters the figures, and is counted apart as well. */
+    void add(double dbm, bool outsideLimits = false);
 
     long count() const { return count_; }          /* all readings */
     long failed() const { return failed_; }        /* NaN */
     long outOfRange() const { return outOfRange_; } /* -inf, +inf */
     long valid() const { return valid_; }          /* finite */
+    long outsideLimits() const { return outsideLimits_; }
 
     /* NaN while there is no finite reading. */
     double meanMilliwatts() const;
     double meanDbm() const;
     double minimumDbm() const;
     double maximumDbm() const;
-    /* 0 for one reading; NaN for none. */
+    /* NaN for fewer than two readings: one reading has no spread. */
     double standardDeviationDb() const;
 
 private:
@@ -39,6 +42,7 @@ private:
     long failed_ = 0;
     long outOfRange_ = 0;
     long valid_ = 0;
+    long outsideLimits_ = 0;
     double sumMilliwatts_ = 0.0;
     double minimum_ = 0.0;
     double maximum_ = 0.0;

@@ -2,27 +2,7 @@
 
 #include "Interrupt.h"
 
-#include <thread>
-
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-/* Sleeps until `until` in short steps; false if Ctrl-C came first. */
-bool RecoveryWaitUntil(Clock::time_point until)
-{
-    const auto step = std::chrono::milliseconds(50);
-    for (;;) {
-        if (InterruptRequested())
-            return false;
-        auto now = Clock::now();
-        if (now >= until)
-            return true;
-        std::this_thread::sleep_for(until - now < step ? until - now : step);
-    }
-}
-
-} // namespace
 
 bool RecoverSensor(PluginCalls &plugin, long index, const std::function<void(const SensorNews &)> &news,
                    std::chrono::milliseconds period)
@@ -39,14 +19,14 @@ bool RecoverSensor(PluginCalls &plugin, long index, const std::function<void(con
             news({lost ? SensorState::Back : SensorState::SetUpAgain, index, seconds, setup});
             // Back after a wait: read at once. Set up again at once: the
             // reading may fail at once too, so not before a period is over.
-            return lost ? !InterruptRequested() : RecoveryWaitUntil(attempt + period);
+            return lost ? !InterruptRequested() : InterruptWaitUntil(attempt + period);
         }
         if (!lost) {
             lost = true;
             news({SensorState::Lost, index, 0.0, setup});
         }
         attempt += period;
-        if (!RecoveryWaitUntil(attempt))
+        if (!InterruptWaitUntil(attempt))
             return false;
     }
 }

@@ -49,12 +49,20 @@ int WatchCommandRun(const WatchOptions &options)
     live = TerminalScreenBegin(stdout);
     bool utf8 = live && TerminalUsesUtf8();
     auto draw = [&] { TerminalScreenDraw(stdout, WatchScreenRender(state, TerminalColumns(stdout, 80), utf8)); };
+    if (live)
+        draw(); // "waiting for the first reading" at once, not a blank screen
 
+    ReadingRunPlan plan;
+    plan.count = options.count;
+    plan.intervalSeconds = options.intervalSeconds;
+    plan.durationSeconds = options.durationSeconds;
     ReadingRunHandlers handlers;
     handlers.taken = [&](const Reading &reading) {
         state.index = reading.index;
         state.latestDbm = reading.dbm;
-        state.statistics.add(reading.dbm);
+        bool outside = LimitFlagOf(reading.dbm, state.powerMinimum, state.powerMaximum) != LimitFlag::Inside;
+        state.statistics.add(reading.dbm, outside);
+        WatchKeep(state, reading.dbm);
         if (live) {
             draw();
             return true;
@@ -69,7 +77,7 @@ int WatchCommandRun(const WatchOptions &options)
         else
             say("powermeter: " + state.sensor);
     };
-    RunEnd end = ReadingRunLoop(calls, options.count, handlers);
+    RunEnd end = ReadingRunLoop(calls, plan, handlers);
     if (live)
         TerminalScreenEnd(stdout);
     std::fputs(FormatTextSummary(state.statistics, end).c_str(), stdout);

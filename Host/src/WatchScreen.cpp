@@ -44,50 +44,183 @@ std::string WatchBar(double dbm, double minimum, double maximum, int width, bool
     return bar;
 }
 
-std::string WatchScreenRender(const WatchState &state, int columns, bool utf8)
+std::string WatchTrend(const std::deque<double> &readings, int width, bool utf8)
 {
-    std::string value = WatchBigValue(state.latestDbm);
-    std::string ink = utf8 ? "\u2588" : "#";
-    // Square-looking dots where they fit, narrow ones otherwise.
-    int dotWidth = BigTextColumns(value, 2) + 5 <= columns ? 2 : 1;
+    width = std::max(width, 0);
+    // The latest readings that fit, right-aligned; blank before them.
+    std::size_t shown = std::min(readings.size(), static_cast<std::size_t>(width));
+    auto first = readings.end() - static_cast<std::ptrdiff_t>(shown);
+    double low = INFINITY;
+    double high = -INFINITY;
+    for (auto it = first; it != readings.end(); ++it) {
+        if (std::isfinite(*it)) {
+            low = std::min(low, *it);
+            high = std::max(high, *it);
+        }
+    }
+    static const char *const Blocks[] = {"\u2581", "\u2582", "\u2583", "\u2584",
+                                         "\u2585", "\u2586", "\u2587", "\u2588"};
+    static const char Ramp[] = "_.-~=+*#";
+    std::string trend(static_cast<std::size_t>(width) - shown, ' ');
+    for (auto it = first; it != readings.end(); ++it) {
+        if (!std::isfinite(*it)) {
+            trend += ' '; // a failed reading is a gap
+            continue;
+        }
+        int level = high > low ? static_cast<int>(std::lround((*it - low) / (high - low) * 7.0)) : 3;
+        trend += utf8 ? std::string(Blocks[level]) : std::string(1, Ramp[level]);
+    }
+    return trend;
+}
 
-    std::string screen = " " + state.instrument + "    reading " + std::to_string(state.index) + "\n\n";
-    std::vector<std::string> rows = BigTextRender(value, dotWidth, ink);
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        screen += " " + rows[row] + (row + 1 == rows.size() ? "  dBm" : "") + "\n";
-    screen += "\n";
+void WatchKeep(WatchState &state, double dbm)
+{
+    state.recent.push_back(dbm);
+    if (state.recent.size() > WatchTrendReadings)
+        state.recent.pop_front();
+}
 
+namespace {
+
+/* The range the trend is scaled to, for its label. */
+std::string WatchTrendRange(const std::deque<double> &readings, int width)
+{
+    std::size_t shown = std::min(readings.size(), static_cast<std::size_t>(std::max(width, 0)));
+    double low = INFINITY;
+    double high = -INFINITY;
+    for (auto it = readings.end() - static_cast<std::ptrdiff_t>(shown); it != readings.end(); ++it) {
+        if (std::isfinite(*it)) {
+            low = std::min(low, *it);
+            high = std::max(high, *it);
+        }
+    }
+    return std::isfinite(low) ? FormatNumber("%.2f", low) + ".." + FormatNumber("%.2f", high) : "--";
+}
+
+/* Lines of the screen that a narrow terminal cuts rather than wraps. */
+class WatchLines {
+public:
+    explicit WatchLines(int columns) : columns_(columns) {}
+
+    void add(const std::string &text)
+    {
+        std::string line = " " + text;
+        if (columns_ > 1 && static_cast<int>(line.size()) >= columns_)
+            line.resize(static_cast<std::size_t>(columns_ - 1));
+        screen_ += line + "\n";
+    }
+
+    /* A line that is known to fit (it may hold multi-byte characters). */
+    void addFitting(const std::string &text) { screen_ += " " + text + "\n"; }
+    void blank() { screen_ += "\n"; }
+    const std::string &text() const { return screen_; }
+
+private:
+    int columns_;
+    std::string screen_;
+};
+
+void WatchNotes(const WatchState &state, WatchLines &lines)
+{
+    for (const std::string &message : state.messages)
+        lines.add("plug-in: " + message);
+    if (!state.sensor.empty())
+        lines.add(state.sensor);
+}
+
+std::string WatchFigures(const ReadingStatistics &s)
+{
+    return "min " + WatchFigure(s.minimumDbm()) + "   max " + WatchFigure(s.maximumDbm()) + "   mean " +
+           WatchFigure(s.meanDbm()) + " dBm   failed " + std::to_string(s.failed());
+}
+
+std::string WatchLatest(const WatchState &state)
+{
+    std::string reading = FormatTextReading({state.index, "", 0.0, state.latestDbm, LimitFlag::Inside},
+                                            PowerUnit::Dbm, PowerLimits());
+    reading.pop_back();
+    return reading;
+}
+
+/* Under 30 columns: a few short plain lines. */
+std::string WatchPlain(const WatchState &state, int columns)
+{
+    WatchLines lines(columns);
+    if (state.index == 0) {
+        lines.add("waiting for the");
+        lines.add("first reading");
+        return lines.text();
+    }
+    const ReadingStatistics &s = state.statistics;
+    lines.add(WatchLatest(state));
+    lines.add("#" + std::to_string(state.index) + " failed " + std::to_string(s.failed()));
+    lines.add("min  " + WatchFigure(s.minimumDbm()));
+    lines.add("max  " + WatchFigure(s.maximumDbm()));
+    lines.add("mean " + WatchFigure(s.meanDbm()));
+    WatchNotes(state, lines);
+    return lines.text();
+}
+
+/* The bar between the plug-in's power limits, with its ends labelled. */
+std::string WatchLimitBar(const WatchState &state, int columns, bool utf8)
+{
     std::string low = FormatNumber("%g", state.powerMinimum) + " dBm ";
     std::string high = " " + FormatNumber("%g", state.powerMaximum) + " dBm";
     int barWidth = columns - 2 - static_cast<int>(low.size() + high.size()) - 2;
-    screen += " " + low + "[" +
-              WatchBar(state.latestDbm, state.powerMinimum, state.powerMaximum, barWidth, utf8) + "]" +
-              high + "\n\n";
+    return low + "[" + WatchBar(state.index > 0 ? state.latestDbm : NAN, state.powerMinimum, state.powerMaximum,
+                                barWidth, utf8) +
+           "]" + high;
+}
 
-    const ReadingStatistics &s = state.statistics;
-    screen += " min " + WatchFigure(s.minimumDbm()) + "   max " + WatchFigure(s.maximumDbm()) +
-              "   mean " + WatchFigure(s.meanDbm()) + " dBm   failed " + std::to_string(s.failed()) + "\n\n";
-    // Lines of their own that a narrow terminal cuts rather than wraps.
-    auto note = [&](const std::string &text) {
-        std::string line = " " + text;
-        if (columns > 1 && static_cast<int>(line.size()) >= columns)
-            line = line.substr(0, static_cast<std::size_t>(columns - 1));
-        screen += line + "\n";
-    };
-    for (const std::string &message : state.messages)
-        note("plug-in: " + message);
-    if (!state.sensor.empty())
-        note(state.sensor);
-    screen += " Ctrl-C to stop\n";
-    return screen;
+std::string WatchTrendLine(const WatchState &state, int columns, bool utf8)
+{
+    // The range label takes what it needs; the trend gets the rest.
+    std::string label = "trend ";
+    int width = columns - 2 - static_cast<int>(label.size()) - 2;
+    std::string range = WatchTrendRange(state.recent, width);
+    width -= static_cast<int>(range.size());
+    return label + WatchTrend(state.recent, width, utf8) + "  " + WatchTrendRange(state.recent, width);
+}
+
+} // namespace
+
+std::string WatchScreenRender(const WatchState &state, int columns, bool utf8)
+{
+    if (columns < WatchCompactColumns)
+        return WatchPlain(state, columns);
+    WatchLines lines(columns);
+    lines.add(state.instrument + "    reading " + std::to_string(state.index));
+    lines.blank();
+    if (columns < WatchFullColumns) {
+        // Compact: the reading in ordinary type.
+        lines.add(state.index == 0 ? "waiting for the first reading" : WatchLatest(state));
+    } else if (state.index == 0) {
+        for (int row = 0; row < BigTextRows; ++row)
+            lines.add(row == BigTextRows / 2 ? "waiting for the first reading" : "");
+    } else {
+        std::string value = WatchBigValue(state.latestDbm);
+        std::string ink = utf8 ? "\u2588" : "#";
+        // Square-looking dots where they fit, narrow ones otherwise.
+        int dotWidth = BigTextColumns(value, 2) + 5 <= columns ? 2 : 1;
+        std::vector<std::string> rows = BigTextRender(value, dotWidth, ink);
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            lines.addFitting(rows[row] + (row + 1 == rows.size() ? "  dBm" : ""));
+    }
+    lines.blank();
+    lines.addFitting(WatchLimitBar(state, columns, utf8));
+    lines.addFitting(WatchTrendLine(state, columns, utf8));
+    lines.blank();
+    lines.add(WatchFigures(state.statistics));
+    lines.blank();
+    WatchNotes(state, lines);
+    lines.add("Ctrl-C to stop");
+    return lines.text();
 }
 
 std::string WatchLine(const WatchState &state)
 {
     const ReadingStatistics &s = state.statistics;
-    std::string reading = FormatTextReading(state.latestDbm);
-    reading.pop_back(); // its newline
-    return std::to_string(state.index) + " " + reading + "  min " + WatchFigure(s.minimumDbm()) +
+    return std::to_string(state.index) + " " + WatchLatest(state) + "  min " + WatchFigure(s.minimumDbm()) +
            "  max " + WatchFigure(s.maximumDbm()) + "  mean " + WatchFigure(s.meanDbm()) + "\n";
 }
 

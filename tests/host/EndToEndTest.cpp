@@ -2,6 +2,7 @@
  * engineer sees on stdout and stderr, and the exit codes. */
 #include "Environment.h"
 #include "ExitCodes.h"
+#include "JsonReader.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ protected:
         EnvironmentSet("RSNRPZ_SIM_ABSENT", nullptr);
         EnvironmentSet("RSNRPZ_SIM_REMOVE_AFTER", nullptr);
         EnvironmentSet("RSNRPZ_SIM_BACK_AFTER_MS", nullptr);
+        EnvironmentSet("RSNRPZ_SIM_LEVEL_DBM", nullptr);
+        EnvironmentSet("RSNRPZ_SIM_TRACE", nullptr);
         const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
         scratch = fs::temp_directory_path() / ("powermeter-" + std::string(test->name()));
         fs::remove_all(scratch);
@@ -67,7 +70,10 @@ int Count(const std::string &text, const std::string &part)
 }
 
 const std::regex DbmLine("-?[0-9]+\\.[0-9]{3} dBm");
-const std::regex CsvRow("[0-9]+,[0-9]+\\.[0-9]{3},(-?[0-9]+\\.[0-9]{6}|nan|-inf|inf)");
+const char UtcPattern[] = "20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{3}Z";
+const std::regex CsvRow("[0-9]+," + std::string(UtcPattern) +
+                        ",[0-9]+\\.[0-9]{3},(-?[0-9]+\\.[0-9]{6}|nan|-inf|inf),(|below_minimum|above_maximum)");
+const char CsvHeader[] = "index,time_utc,time_s,dbm,flag";
 const std::regex JsonObject("\\{\"type\":\"[a-z]+\",.*\\}");
 
 TEST_F(EndToEndTest, InfoShowsIdentityAndLimitsOfTheDefaultPlugIn)
@@ -106,35 +112,154 @@ TEST_F(EndToEndTest, ReadCsvIsAHeaderAndRowsOnly)
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
     std::vector<std::string> lines = ProgramLines(result.out);
     ASSERT_EQ(lines.size(), 4u) << result.out;
-    EXPECT_EQ(lines[0], "index,time_s,dbm");
+    EXPECT_EQ(lines[0], CsvHeader);
     for (int i = 1; i <= 3; ++i) {
         EXPECT_TRUE(std::regex_match(lines[i], CsvRow)) << lines[i];
         EXPECT_EQ(lines[i].substr(0, 2), std::to_string(i) + ",");
     }
 }
 
-TEST_F(EndToEndTest, ReadJsonIsOneObjectPerLineEndingWithTheSummary)
+TEST_F(EndToEndTest, ReadJsonIsTheRunThenOneObjectPerReadingEndingWithTheSummary)
 {
     ProgramResult result = run({"read", "-n", "3", "--format", "json"});
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
     std::vector<std::string> lines = ProgramLines(result.out);
-    ASSERT_EQ(lines.size(), 4u) << result.out;
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(std::regex_match(lines[i],
-                                     std::regex("\\{\"type\":\"reading\",\"index\":" + std::to_string(i + 1) +
-                                                ",\"time_s\":[0-9.]+,\"dbm\":-[0-9.]+,\"status\":\"ok\"\\}")))
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex("\\{\"type\":\"run\",\"instrument\":\"Rohde&Schwarz NRPZ\","
+                                                      "\"model\":\"Rohde&Schwarz NRPZ\",\"power_min_dbm\":-100,"
+                                                      "\"power_max_dbm\":100,\"started_utc\":\"" +
+                                                      std::string(UtcPattern) + "\",\"powermeter\":\"[0-9.]+\"\\}")))
+        << lines[0];
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex("\\{\"type\":\"reading\",\"index\":" + std::to_string(i) +
+                                                          ",\"time_utc\":\"" + UtcPattern +
+                                                          "\",\"time_s\":[0-9.]+,\"dbm\":-[0-9.]+,\"status\":\"ok\","
+                                                          "\"flag\":null\\}")))
             << lines[i];
-    EXPECT_TRUE(Contains(lines[3], "{\"type\":\"summary\",\"readings\":3,\"failed\":0,")) << lines[3];
-    EXPECT_TRUE(Contains(lines[3], "\"stopped\":\"completed\"}")) << lines[3];
+    EXPECT_TRUE(Contains(lines[4], "{\"type\":\"summary\",\"readings\":3,\"failed\":0,")) << lines[4];
+    EXPECT_TRUE(Contains(lines[4], "\"stopped\":\"completed\"}")) << lines[4];
 }
 
 TEST_F(EndToEndTest, SameSeedGivesTheSameReadings)
 {
     std::string first = run({"read", "-n", "3", "--format", "csv"}).out;
     std::string second = run({"read", "-n", "3", "--format", "csv"}).out;
-    // time_s differs from run to run; the dBm column does not.
-    std::regex time(",[0-9.]+,");
-    EXPECT_EQ(std::regex_replace(first, time, ",,"), std::regex_replace(second, time, ",,"));
+    // The times differ from run to run; the dBm column does not.
+    std::regex times(",[^,]+,[0-9.]+,");
+    EXPECT_EQ(std::regex_replace(first, times, ",,"), std::regex_replace(second, times, ",,"));
+}
+
+TEST_F(EndToEndTest, UnitsAndTheLimitsFlagsShowInEveryFormat)
+{
+    ProgramResult milliwatts = run({"read", "-n", "2", "--unit", "mW"});
+    EXPECT_TRUE(std::regex_search(milliwatts.out, std::regex("^0\\.00[0-9]+ mW\n"))) << milliwatts.out;
+    ProgramResult watts = run({"read", "-n", "1", "--format", "csv", "--unit", "W"});
+    EXPECT_EQ(ProgramLines(watts.out)[0], "index,time_utc,time_s,w,flag") << watts.out;
+
+    EnvironmentSet("RSNRPZ_SIM_LEVEL_DBM", "-105");
+    ProgramResult text = run({"read", "-n", "2"});
+    EXPECT_TRUE(Contains(text.out, " dBm  (below the minimum of -100 dBm)\n")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "outside   2 (beyond the plug-in's power limits)\n")) << text.out;
+    ProgramResult csv = run({"read", "-n", "1", "--format", "csv"});
+    EXPECT_TRUE(std::regex_match(ProgramLines(csv.out)[1], std::regex("1,.*,-10[45]\\.[0-9]{6},below_minimum")))
+        << csv.out;
+    ProgramResult json = run({"read", "-n", "1", "--format", "json"});
+    EXPECT_TRUE(Contains(json.out, "\"flag\":\"below_minimum\"}")) << json.out;
+    EXPECT_TRUE(Contains(json.out, "\"outside_limits\":1,")) << json.out;
+}
+
+TEST_F(EndToEndTest, OneReadingHasNoStandardDeviation)
+{
+    ProgramResult text = run({"read", "-n", "1"});
+    EXPECT_TRUE(Contains(text.out, "std dev   n/a (one reading)\n")) << text.out;
+    ProgramResult json = run({"read", "-n", "1", "--format", "json"});
+    EXPECT_TRUE(Contains(json.out, "\"stddev_db\":null")) << json.out;
+}
+
+// Readings start an interval apart, measured from when each began: never
+// sooner. The times written are when each ended, so a slow reading on a
+// busy machine can move one; the span of the run cannot be shorter.
+TEST_F(EndToEndTest, IntervalPacesTheReadings)
+{
+    ProgramResult result = run({"read", "-n", "3", "--interval", "1", "--format", "csv"});
+    EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
+    std::vector<std::string> lines = ProgramLines(result.out);
+    ASSERT_EQ(lines.size(), 4u) << result.out;
+    auto seconds = [&](int row) {
+        const std::string &line = lines[static_cast<std::size_t>(row)];
+        return std::stod(line.substr(line.find(',', line.find(',') + 1) + 1));
+    };
+    EXPECT_GE(seconds(3) - seconds(1), 1.6) << result.out;
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(EndToEndTest, PaceThatCannotBeHeldIsSaidOnce)
+{
+    // A reading takes 8 apertures: 0.4 s, longer than the 0.1 s asked for.
+    EnvironmentSet("RSNRPZ_SIM_APERTURE_MS", "50");
+    ProgramResult result = run({"read", "-n", "3", "--interval", "0.1", "--format", "json"});
+    EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
+    EXPECT_EQ(Count(result.err, "longer than the interval of 0.1 s"), 1) << result.err;
+    EXPECT_EQ(Count(result.out, "{\"type\":\"pace\",\"index\":1,\"interval_s\":0.100,"), 1) << result.out;
+}
+
+TEST_F(EndToEndTest, DurationEndsTheRun)
+{
+    ProgramResult alone = run({"read", "--duration", "0.5", "--format", "json"});
+    EXPECT_EQ(alone.exitCode, ExitSuccess) << alone.err;
+    EXPECT_TRUE(Contains(alone.out, "\"stopped\":\"completed\"}")) << alone.out;
+    EXPECT_GE(Count(alone.out, "\"type\":\"reading\""), 1) << alone.out;
+    ProgramResult counted = run({"read", "-n", "2", "--duration", "60"});
+    EXPECT_TRUE(Contains(counted.out, "readings  2\n")) << "the count comes first: " << counted.out;
+}
+
+TEST_F(EndToEndTest, ARunIsPlottedWhenItEndsAndAgainFromItsFile)
+{
+    fs::path log = scratch / "run.jsonl";
+    fs::path live = scratch / "live.svg";
+    fs::path later = scratch / "later.svg";
+    ProgramResult read = run({"read", "-n", "4", "--format", "json", "-o", log.string(), "--plot", live.string()});
+    EXPECT_EQ(read.exitCode, ExitSuccess) << read.err;
+    EXPECT_TRUE(Contains(read.err, "powermeter: wrote " + live.string() + " (4 readings)")) << read.err;
+    ProgramResult plot = run({"plot", log.string(), "-o", later.string()});
+    EXPECT_EQ(plot.exitCode, ExitSuccess) << plot.err;
+    for (const fs::path &chart : {live, later}) {
+        std::string svg = ProgramReadFile(chart);
+        EXPECT_NE(svg.find("<svg"), std::string::npos) << chart;
+        EXPECT_NE(svg.find("Rohde&amp;Schwarz NRPZ"), std::string::npos) << "titled with the instrument: " << chart;
+    }
+    EXPECT_EQ(run({"read", "-n", "1", "--plot", (scratch / "no-such-folder" / "a.svg").string()}).exitCode,
+              ExitOutputFailed)
+        << "a chart that cannot be written is refused before the run";
+}
+
+TEST_F(EndToEndTest, InfoAndCheckSpeakJson)
+{
+    ProgramResult info = run({"info", "--format", "json"});
+    EXPECT_EQ(info.exitCode, ExitSuccess) << info.err;
+    JsonValue value;
+    std::string error;
+    ASSERT_TRUE(JsonRead(info.out, value, error)) << error << ": " << info.out;
+    EXPECT_EQ(value.find("name")->text, "Rohde&Schwarz NRPZ");
+    EXPECT_EQ(value.find("power_max_dbm")->number, 100.0);
+    EXPECT_EQ(value.find("frequency_max")->number, 1e12);
+
+    ProgramResult check = run({"check", plugin().string(), "--live", "--format", "json"});
+    EXPECT_EQ(check.exitCode, ExitSuccess) << check.out;
+    ASSERT_TRUE(JsonRead(check.out, value, error)) << error << ": " << check.out;
+    EXPECT_TRUE(value.find("loaded")->boolean);
+    EXPECT_TRUE(value.find("driver_beside_plugin")->boolean);
+    EXPECT_TRUE(value.find("entry_points")->find("PowerMeterDurationSet")->boolean);
+    EXPECT_EQ(value.find("identity")->find("EquipmentName")->text, "Rohde&Schwarz NRPZ");
+    EXPECT_EQ(value.find("live")->find("steps")->find("EquipmentSetup")->number, 0.0);
+    EXPECT_TRUE(value.find("live")->find("steps")->find("PowerMeterPower #3")->isNumber());
+    EXPECT_EQ(value.find("result")->text, "ok: all 14 entry points found");
+
+    ProgramResult bad = run({"check", (scratch / "nothing.so").string(), "--format", "json"});
+    EXPECT_EQ(bad.exitCode, ExitPluginUnusable);
+    ASSERT_TRUE(JsonRead(bad.out, value, error)) << error << ": " << bad.out;
+    EXPECT_FALSE(value.find("loaded")->boolean);
+    EXPECT_TRUE(value.find("load_error")->isString());
 }
 
 TEST_F(EndToEndTest, AbsentSensorEndsTheRunWithAClearMessage)
@@ -213,10 +338,10 @@ TEST_F(EndToEndTest, CsvOnStdoutStaysValidWhileThePlugInFails)
     EXPECT_EQ(result.exitCode, ExitReadingFailed);
     std::vector<std::string> lines = ProgramLines(result.out);
     ASSERT_EQ(lines.size(), 4u) << result.out;
-    EXPECT_EQ(lines[0], "index,time_s,dbm");
+    EXPECT_EQ(lines[0], CsvHeader);
     for (int i = 1; i <= 3; ++i)
         EXPECT_TRUE(std::regex_match(lines[i], CsvRow)) << lines[i];
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex("2,[0-9.]+,nan"))) << lines[2];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("2,[^,]+,[0-9.]+,nan,"))) << lines[2];
     EXPECT_TRUE(Contains(result.err, "plugin: Error: Connection to the sensor lost")) << result.err;
 }
 
@@ -229,9 +354,9 @@ TEST_F(EndToEndTest, OutputFileStaysCleanWhileThePlugInPrintsItsErrors)
     EXPECT_EQ(result.exitCode, ExitReadingFailed);
     std::vector<std::string> lines = ProgramLines(ProgramReadFile(csv));
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "index,time_s,dbm");
+    EXPECT_EQ(lines[0], CsvHeader);
     EXPECT_TRUE(std::regex_match(lines[1], CsvRow)) << lines[1];
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex("2,[0-9.]+,nan"))) << lines[2];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("2,[^,]+,[0-9.]+,nan,"))) << lines[2];
     EXPECT_TRUE(std::regex_match(lines[3], CsvRow)) << lines[3];
     // The screen gets the summary; the plug-in's lines are on stderr.
     EXPECT_TRUE(Contains(result.out, "readings  3\nfailed    1\n")) << result.out;
@@ -262,7 +387,7 @@ TEST_F(EndToEndTest, AppendAddsToALogWithOneHeader)
                   ExitSuccess);
     std::vector<std::string> lines = ProgramLines(ProgramReadFile(csv));
     ASSERT_EQ(lines.size(), 5u) << ProgramReadFile(csv);
-    EXPECT_EQ(lines[0], "index,time_s,dbm");
+    EXPECT_EQ(lines[0], CsvHeader);
     for (int i = 1; i < 5; ++i)
         EXPECT_TRUE(std::regex_match(lines[i], CsvRow)) << lines[i];
 }

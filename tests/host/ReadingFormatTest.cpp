@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 
 namespace {
 
 const double Infinity = std::numeric_limits<double>::infinity();
 const double NotANumber = std::numeric_limits<double>::quiet_NaN();
+const char Utc[] = "2026-12-11T16:21:47.123Z";
 
 struct ReadingCase {
     double dbm;
+    LimitFlag flag;
     const char *text;
     const char *csv;
     const char *json;
@@ -19,24 +22,82 @@ struct ReadingCase {
 TEST(ReadingFormatTest, EachFormatWritesEveryKindOfReading)
 {
     const ReadingCase cases[] = {
-        {-20.0031754, "-20.003 dBm\n", "3,0.150,-20.003175\n",
-         "{\"type\":\"reading\",\"index\":3,\"time_s\":0.150,\"dbm\":-20.003175,\"status\":\"ok\"}\n"},
-        {0.0, "0.000 dBm\n", "3,0.150,0.000000\n",
-         "{\"type\":\"reading\",\"index\":3,\"time_s\":0.150,\"dbm\":0.000000,\"status\":\"ok\"}\n"},
-        {NotANumber, "failed\n", "3,0.150,nan\n",
-         "{\"type\":\"reading\",\"index\":3,\"time_s\":0.150,\"dbm\":null,\"status\":\"failed\"}\n"},
-        {-Infinity, "-inf dBm\n", "3,0.150,-inf\n",
-         "{\"type\":\"reading\",\"index\":3,\"time_s\":0.150,\"dbm\":null,\"status\":\"-inf\"}\n"},
-        {Infinity, "inf dBm\n", "3,0.150,inf\n",
-         "{\"type\":\"reading\",\"index\":3,\"time_s\":0.150,\"dbm\":null,\"status\":\"+inf\"}\n"},
+        {-20.0031754, LimitFlag::Inside, "-20.003 dBm\n", "3,2026-12-11T16:21:47.123Z,0.150,-20.003175,\n",
+         "{\"type\":\"reading\",\"index\":3,\"time_utc\":\"2026-12-11T16:21:47.123Z\",\"time_s\":0.150,"
+         "\"dbm\":-20.003175,\"status\":\"ok\",\"flag\":null}\n"},
+        {0.0, LimitFlag::Inside, "0.000 dBm\n", "3,2026-12-11T16:21:47.123Z,0.150,0.000000,\n",
+         "{\"type\":\"reading\",\"index\":3,\"time_utc\":\"2026-12-11T16:21:47.123Z\",\"time_s\":0.150,"
+         "\"dbm\":0.000000,\"status\":\"ok\",\"flag\":null}\n"},
+        {NotANumber, LimitFlag::Inside, "failed\n", "3,2026-12-11T16:21:47.123Z,0.150,nan,\n",
+         "{\"type\":\"reading\",\"index\":3,\"time_utc\":\"2026-12-11T16:21:47.123Z\",\"time_s\":0.150,"
+         "\"dbm\":null,\"status\":\"failed\",\"flag\":null}\n"},
+        {-Infinity, LimitFlag::Inside, "-inf dBm\n", "3,2026-12-11T16:21:47.123Z,0.150,-inf,\n",
+         "{\"type\":\"reading\",\"index\":3,\"time_utc\":\"2026-12-11T16:21:47.123Z\",\"time_s\":0.150,"
+         "\"dbm\":null,\"status\":\"-inf\",\"flag\":null}\n"},
+        {Infinity, LimitFlag::Inside, "inf dBm\n", "3,2026-12-11T16:21:47.123Z,0.150,inf,\n",
+         "{\"type\":\"reading\",\"index\":3,\"time_utc\":\"2026-12-11T16:21:47.123Z\",\"time_s\":0.150,"
+         "\"dbm\":null,\"status\":\"+inf\",\"flag\":null}\n"},
+        {-105.0, LimitFlag::BelowMinimum, "-105.000 dBm  (below the minimum of -100 dBm)\n",
+         "3,2026-12-11T16:21:47.123Z,0.150,-105.000000,below_minimum\n",
+         "{\"type\":\"reading\",\"index\":3,\"time_utc\":\"2026-12-11T16:21:47.123Z\",\"time_s\":0.150,"
+         "\"dbm\":-105.000000,\"status\":\"ok\",\"flag\":\"below_minimum\"}\n"},
+        {101.5, LimitFlag::AboveMaximum, "101.500 dBm  (above the maximum of 100 dBm)\n",
+         "3,2026-12-11T16:21:47.123Z,0.150,101.500000,above_maximum\n",
+         "{\"type\":\"reading\",\"index\":3,\"time_utc\":\"2026-12-11T16:21:47.123Z\",\"time_s\":0.150,"
+         "\"dbm\":101.500000,\"status\":\"ok\",\"flag\":\"above_maximum\"}\n"},
     };
     for (const ReadingCase &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(FormatTextReading(c.dbm), c.text);
-        EXPECT_EQ(FormatCsvReading(3, 0.15, c.dbm), c.csv);
-        EXPECT_EQ(FormatJsonReading(3, 0.15, c.dbm), c.json);
+        ReadingLine line{3, Utc, 0.15, c.dbm, c.flag};
+        EXPECT_EQ(FormatTextReading(line, PowerUnit::Dbm, PowerLimits()), c.text);
+        EXPECT_EQ(FormatCsvReading(line, PowerUnit::Dbm), c.csv);
+        EXPECT_EQ(FormatJsonReading(line), c.json);
     }
-    EXPECT_EQ(FormatCsvHeader(), "index,time_s,dbm\n");
+    EXPECT_EQ(FormatCsvHeader(PowerUnit::Dbm), "index,time_utc,time_s,dbm,flag\n");
+}
+
+struct UnitCase {
+    PowerUnit unit;
+    const char *text;
+    const char *csv;
+    const char *header;
+};
+
+TEST(ReadingFormatTest, TextAndCsvWriteTheUnitAskedFor)
+{
+    const UnitCase cases[] = {
+        {PowerUnit::Dbm, "-20.000 dBm\n", "1,2026-12-11T16:21:47.123Z,0.150,-20.000000,\n",
+         "index,time_utc,time_s,dbm,flag\n"},
+        {PowerUnit::Milliwatt, "0.01 mW\n", "1,2026-12-11T16:21:47.123Z,0.150,0.01,\n",
+         "index,time_utc,time_s,mw,flag\n"},
+        {PowerUnit::Watt, "1e-05 W\n", "1,2026-12-11T16:21:47.123Z,0.150,1e-05,\n", "index,time_utc,time_s,w,flag\n"},
+    };
+    for (const UnitCase &c : cases) {
+        SCOPED_TRACE(c.header);
+        ReadingLine line{1, Utc, 0.15, -20.0, LimitFlag::Inside};
+        EXPECT_EQ(FormatTextReading(line, c.unit, PowerLimits()), c.text);
+        EXPECT_EQ(FormatCsvReading(line, c.unit), c.csv);
+        EXPECT_EQ(FormatCsvHeader(c.unit), c.header);
+    }
+    ReadingLine failed{1, Utc, 0.15, NotANumber, LimitFlag::Inside};
+    EXPECT_EQ(FormatCsvReading(failed, PowerUnit::Milliwatt), "1,2026-12-11T16:21:47.123Z,0.150,nan,\n");
+}
+
+TEST(ReadingFormatTest, FlagsOnlyFiniteReadingsBeyondTheLimits)
+{
+    EXPECT_EQ(LimitFlagOf(-100.0, -100.0, 100.0), LimitFlag::Inside);
+    EXPECT_EQ(LimitFlagOf(-100.001, -100.0, 100.0), LimitFlag::BelowMinimum);
+    EXPECT_EQ(LimitFlagOf(100.001, -100.0, 100.0), LimitFlag::AboveMaximum);
+    EXPECT_EQ(LimitFlagOf(NotANumber, -100.0, 100.0), LimitFlag::Inside);
+    EXPECT_EQ(LimitFlagOf(-Infinity, -100.0, 100.0), LimitFlag::Inside) << "-inf is its own status";
+}
+
+TEST(ReadingFormatTest, UtcTimeIsIsoWithMilliseconds)
+{
+    using namespace std::chrono;
+    system_clock::time_point time{seconds(1797006107) + milliseconds(123)};
+    EXPECT_EQ(FormatUtc(time), "2026-12-11T16:21:47.123Z");
+    EXPECT_EQ(FormatUtc(system_clock::time_point{seconds(0)}), "1970-01-01T00:00:00.000Z");
 }
 
 ReadingStatistics StatisticsOf(std::initializer_list<double> readings)
@@ -69,16 +130,44 @@ TEST(ReadingFormatTest, TextSummarySaysHowTheRunEndedAndWhatWasLeftOut)
                        "no readings to average\n");
 }
 
+TEST(ReadingFormatTest, OneReadingHasNoSpreadAndReadingsOutsideTheLimitsAreCounted)
+{
+    ReadingStatistics statistics;
+    statistics.add(-105.0, true);
+    EXPECT_EQ(FormatTextSummary(statistics, RunEnd::Completed), "--\n"
+                                                                 "readings  1\n"
+                                                                 "failed    0\n"
+                                                                 "outside   1 (beyond the plug-in's power limits)\n"
+                                                                 "mean      -105.000 dBm = 3.16228e-11 mW "
+                                                                 "(averaged in linear power)\n"
+                                                                 "minimum   -105.000 dBm\n"
+                                                                 "maximum   -105.000 dBm\n"
+                                                                 "std dev   n/a (one reading)\n");
+    std::string json = FormatJsonSummary(statistics, RunEnd::Completed);
+    EXPECT_NE(json.find("\"outside_limits\":1,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"stddev_db\":null,"), std::string::npos) << json;
+}
+
 TEST(ReadingFormatTest, JsonSummaryHasNullForFiguresItCannotGive)
 {
     EXPECT_EQ(FormatJsonSummary(StatisticsOf({NotANumber}), RunEnd::Interrupted),
-              "{\"type\":\"summary\",\"readings\":1,\"failed\":1,\"infinite\":0,\"mean_dbm\":null,"
-              "\"mean_mw\":null,\"min_dbm\":null,\"max_dbm\":null,\"stddev_db\":null,"
+              "{\"type\":\"summary\",\"readings\":1,\"failed\":1,\"infinite\":0,\"outside_limits\":0,"
+              "\"mean_dbm\":null,\"mean_mw\":null,\"min_dbm\":null,\"max_dbm\":null,\"stddev_db\":null,"
               "\"stopped\":\"interrupted\"}\n");
     EXPECT_EQ(FormatJsonSummary(StatisticsOf({0.0, 10.0}), RunEnd::Completed),
-              "{\"type\":\"summary\",\"readings\":2,\"failed\":0,\"infinite\":0,\"mean_dbm\":7.403627,"
-              "\"mean_mw\":5.5,\"min_dbm\":0.000000,\"max_dbm\":10.000000,\"stddev_db\":7.071068,"
-              "\"stopped\":\"completed\"}\n");
+              "{\"type\":\"summary\",\"readings\":2,\"failed\":0,\"infinite\":0,\"outside_limits\":0,"
+              "\"mean_dbm\":7.403627,\"mean_mw\":5.5,\"min_dbm\":0.000000,\"max_dbm\":10.000000,"
+              "\"stddev_db\":7.071068,\"stopped\":\"completed\"}\n");
+}
+
+TEST(ReadingFormatTest, RunAndPaceRecords)
+{
+    RunDescription run{"Rohde&Schwarz \"NRPZ\"", "NRPZ", {-100.0, 100.0}, Utc};
+    EXPECT_EQ(FormatJsonRun(run), "{\"type\":\"run\",\"instrument\":\"Rohde&Schwarz \\\"NRPZ\\\"\",\"model\":\"NRPZ\","
+                                  "\"power_min_dbm\":-100,\"power_max_dbm\":100,"
+                                  "\"started_utc\":\"2026-12-11T16:21:47.123Z\",\"powermeter\":\"" POWERMETER_VERSION
+                                  "\"}\n");
+    EXPECT_EQ(FormatJsonPace(5, 0.25, 0.412), "{\"type\":\"pace\",\"index\":5,\"interval_s\":0.250,\"took_s\":0.412}\n");
 }
 
 } // namespace

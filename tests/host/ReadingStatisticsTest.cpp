@@ -70,7 +70,7 @@ TEST(ReadingStatisticsTest, FailedAndInfiniteReadingsAreCountedApart)
     EXPECT_DOUBLE_EQ(statistics.meanDbm(), -30.0);
     EXPECT_DOUBLE_EQ(statistics.minimumDbm(), -30.0);
     EXPECT_DOUBLE_EQ(statistics.maximumDbm(), -30.0);
-    EXPECT_DOUBLE_EQ(statistics.standardDeviationDb(), 0.0);
+    EXPECT_TRUE(std::isnan(statistics.standardDeviationDb())) << "one reading has no spread";
 }
 
 TEST(ReadingStatisticsTest, NoNumberGivesNoFigures)

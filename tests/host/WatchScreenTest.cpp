@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,7 @@ protected:
         for (double dbm : {-20.5, NotANumber, -19.5}) {
             state.latestDbm = dbm;
             state.statistics.add(dbm);
+            WatchKeep(state, dbm);
             ++state.index;
         }
     }
@@ -88,6 +92,82 @@ TEST_F(WatchScreenTest, ScreenKeepsThePlugInsLatestLinesAndTheSensorsState)
     std::size_t start = 0;
     for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LT(end - start, 60u) << "cut, not wrapped: " << screen.substr(start, end - start);
+}
+
+// Every line of a screen fits the terminal.
+void ExpectFits(const std::string &screen, int columns, bool utf8)
+{
+    std::size_t start = 0;
+    for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = screen.substr(start, end - start);
+        std::size_t cells = 0;
+        for (char c : line)
+            cells += !utf8 || (static_cast<unsigned char>(c) & 0xc0) != 0x80; // count characters, not bytes
+        EXPECT_LT(cells, static_cast<std::size_t>(columns)) << line;
+    }
+}
+
+TEST_F(WatchScreenTest, LayoutFollowsTheTerminalsWidth)
+{
+    std::string full = WatchScreenRender(state, 100, true);
+    std::string compact = WatchScreenRender(state, 40, true);
+    std::string plain = WatchScreenRender(state, 24, true);
+    EXPECT_NE(full.find("\u2588\u2588"), std::string::npos) << "large digits";
+    EXPECT_NE(full.find(" trend "), std::string::npos) << full;
+    EXPECT_NE(compact.find("\n -19.500 dBm\n"), std::string::npos) << compact;
+    EXPECT_NE(compact.find(" trend "), std::string::npos) << compact;
+    EXPECT_EQ(plain.find("trend"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find('['), std::string::npos) << "no bar: " << plain;
+    EXPECT_EQ(plain.substr(0, 13), " -19.500 dBm\n") << plain;
+    for (int columns : {100, 60, 40, 30, 24, 12})
+        ExpectFits(WatchScreenRender(state, columns, true), columns, true);
+}
+
+TEST(WatchWaitingTest, ScreenShowsAtOnceBeforeTheFirstReading)
+{
+    WatchState state;
+    state.instrument = "Rohde&Schwarz NRPZ";
+    state.powerMinimum = -100.0;
+    state.powerMaximum = 100.0;
+    for (int columns : {100, 40, 24}) {
+        std::string screen = WatchScreenRender(state, columns, false);
+        std::string waiting = columns < WatchCompactColumns ? "waiting for the\n first reading" : "waiting for the first reading";
+        EXPECT_NE(screen.find(waiting), std::string::npos) << columns << ":\n" << screen;
+        EXPECT_EQ(screen.find("nan"), std::string::npos) << screen;
+    }
+}
+
+struct TrendCase {
+    std::vector<double> readings;
+    int width;
+    const char *ascii;
+};
+
+TEST(WatchTrendTest, ScalesToTheReadingsRangeWithGapsForFailures)
+{
+    const TrendCase cases[] = {
+        {{-30.0, -25.0, -20.0}, 3, "_=#"},            // lowest to highest
+        {{-20.0, -20.0}, 4, "  ~~"},                   // flat: the middle; blank until enough readings
+        {{-30.0, NotANumber, -20.0}, 3, "_ #"},        // a failed reading is a gap
+        {{-30.0, Infinity, -20.0, -10.0}, 3, " _#"},   // the latest that fit; not a number: a gap
+        {{NotANumber}, 2, "  "},
+        {{-20.0}, 0, ""},
+    };
+    for (const TrendCase &c : cases) {
+        std::deque<double> readings(c.readings.begin(), c.readings.end());
+        EXPECT_EQ(WatchTrend(readings, c.width, false), c.ascii) << c.width;
+    }
+    std::deque<double> rising = {1.0, 2.0};
+    EXPECT_EQ(WatchTrend(rising, 2, true), "\u2581\u2588");
+}
+
+TEST(WatchTrendTest, KeepsOnlyTheLatestReadings)
+{
+    WatchState state;
+    for (std::size_t i = 0; i < WatchTrendReadings + 10; ++i)
+        WatchKeep(state, static_cast<double>(i));
+    EXPECT_EQ(state.recent.size(), WatchTrendReadings);
+    EXPECT_EQ(state.recent.front(), 10.0);
 }
 
 TEST_F(WatchScreenTest, LineModeGivesOneLinePerReading)
