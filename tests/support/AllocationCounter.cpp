@@ -20,7 +20,7 @@ namespace {
 std::atomic<bool> Counting{false};
 std::atomic<long> Allocations{0};
 
-void CountOne()
+[[maybe_unused]] void CountOne()
 {
     if (Counting.load(std::memory_order_relaxed))
         Allocations.fetch_add(1, std::memory_order_relaxed);

@@ -1,0 +1,80 @@
+/* One traced call: when it started, whether the real driver took it, and
+ * its record, written as it returns:
+ *
+ * {"time":...,"seq":...,"thread":...,"op":...,"in":{...},"out":{...},
+ *  "status":...[,"note":...],"start_us":...,"duration_us":...}
+ *
+ * "out" holds what the caller finds in its output arguments, and is empty
+ * when nothing wrote them (a call the tracer refused). */
+#ifndef POWERMETER_TRACER_TRACER_CALL_H
+#define POWERMETER_TRACER_TRACER_CALL_H
+
+#include "TracerClock.h"
+#include "TracerDriver.h"
+#include "TracerJson.h"
+#include "TracerTrace.h"
+#include "rsnrpz.h"
+
+#include <stdint.h>
+
+class TracerCall {
+public:
+    explicit TracerCall(const char *operation);
+    TracerCall(const TracerCall &) = delete;
+    TracerCall &operator=(const TracerCall &) = delete;
+
+    /* The real driver, or nullptr while it is not loaded. */
+    const TracerDriver *driver() const { return driver_; }
+
+    /* For rsnrpz_init: loads the real driver first if need be. */
+    const TracerDriver *load(TracerInitFunction self);
+
+    /* A call with no driver to take it: the tracer's status, and the
+     * reason as the record's note. */
+    RsnrpzStatus refuse();
+
+    /* rsnrpz_error_message with no driver: the reason is the text, so
+     * that the plug-in prints it. Success for the tracer's own status. */
+    RsnrpzStatus explain(RsnrpzStatus status, char *message);
+
+    /* Writes the record; inputs and outputs each fill their object. */
+    template <typename Inputs, typename Outputs>
+    void finish(RsnrpzStatus status, Inputs inputs, Outputs outputs)
+    {
+        stop();
+        TracerTrace trace;
+        TracerJson *json = trace.record();
+        if (json == nullptr)
+            return;
+        writeHead(*json, trace.nextSequence());
+        json->name("in");
+        json->beginObject();
+        inputs(*json);
+        json->endObject();
+        json->name("out");
+        json->beginObject();
+        if (outputsWritten_)
+            outputs(*json);
+        json->endObject();
+        writeTail(*json, status);
+        trace.write();
+    }
+
+private:
+    void stop();
+    void writeHead(TracerJson &json, uint64_t sequence) const;
+    void writeTail(TracerJson &json, RsnrpzStatus status) const;
+
+    const char *operation_;
+    const TracerDriver *driver_;
+    int64_t startMicroseconds_;
+    int64_t endMicroseconds_ = 0;
+    char time_[TracerUtcTextSize] = {};
+    bool outputsWritten_ = true;
+    char note_[512] = {};
+};
+
+/* For operations without outputs. */
+inline void TracerNoOutputs(TracerJson &) {}
+
+#endif /* POWERMETER_TRACER_TRACER_CALL_H */

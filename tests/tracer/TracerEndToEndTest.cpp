@@ -1,0 +1,222 @@
+// powermeter with the tracer in the driver's place: a copy of the plug-in
+// and the tracer in a folder of their own, the tracer forwarding to the
+// simulated sensor beside powermeter. The readings must be those of a run
+// without the tracer, and the trace the calls the plug-in made.
+#include "Environment.h"
+#include "ExitCodes.h"
+#include "ProgramRun.h"
+#include "RsnrpzTracer.h"
+#include "TraceRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TracerEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Readings complete at once and repeat from run to run.
+        EnvironmentSet("RSNRPZ_SIM_APERTURE_MS", "0");
+        EnvironmentSet("RSNRPZ_SIM_SEED", "1");
+        EnvironmentSet("RSNRPZ_SIM_ABSENT", nullptr);
+        EnvironmentSet("RSNRPZ_SIM_REMOVE_AFTER", nullptr);
+        EnvironmentSet("RSNRPZ_SIM_BACK_AFTER_MS", nullptr);
+        EnvironmentSet("RSNRPZ_SIM_TRACE", nullptr);
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        scratch = fs::temp_directory_path() / ("rsnrpz-tracer-" + std::string(test->name()));
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        trace = scratch / "trace.jsonl";
+        EnvironmentSet(TRACER_ENV_DRIVER, (ProgramFolder() / POWERMETER_DRIVER_FILE).string().c_str());
+        EnvironmentSet(TRACER_ENV_FILE, trace.string().c_str());
+    }
+
+    void TearDown() override
+    {
+        EnvironmentSet(TRACER_ENV_DRIVER, nullptr);
+        EnvironmentSet(TRACER_ENV_FILE, nullptr);
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
+
+    // powermeter with its own plug-in and the simulated sensor beside it.
+    ProgramResult direct(const std::vector<std::string> &arguments) { return ProgramRun(arguments, scratch); }
+
+    // powermeter with the plug-in whose driver is the tracer.
+    ProgramResult traced(std::vector<std::string> arguments)
+    {
+        arguments.push_back("--plugin");
+        arguments.push_back(fs::absolute(TRACER_IN_PLACE_PLUGIN).string());
+        return ProgramRun(arguments, scratch);
+    }
+
+    fs::path scratch;
+    fs::path trace;
+};
+
+std::string Dbm(double watts)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f dBm", 10.0 * std::log10(watts * 1000.0));
+    return text;
+}
+
+std::string Op(const TraceLine &line)
+{
+    const JsonValue *op = line.record.find("op");
+    return op != nullptr ? op->text : std::string();
+}
+
+double In(const TraceLine &line, const char *name)
+{
+    const JsonValue *value = TraceField(line.record, "in", name);
+    return value != nullptr ? value->number : NAN;
+}
+
+TEST_F(TracerEndToEndTest, ReadingsAreTheSameAndEveryCallOfThePlugInIsTraced)
+{
+    ProgramResult plain = direct({"read", "-n", "5"});
+    ASSERT_EQ(plain.exitCode, ExitSuccess) << plain.err;
+    ProgramResult result = traced({"read", "-n", "5"});
+    ASSERT_EQ(result.exitCode, ExitSuccess) << result.err;
+    EXPECT_EQ(result.out, plain.out);
+    EXPECT_EQ(result.err, "");
+
+    std::vector<TraceLine> lines = TraceLinesFrom(trace, 0);
+    ASSERT_GE(lines.size(), 7u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].record.find("seq")->number, static_cast<double>(i + 1));
+        EXPECT_EQ(lines[i].record.find("status")->number, 0) << lines[i].text;
+        EXPECT_EQ(lines[i].record.find("note"), nullptr) << lines[i].text;
+    }
+
+    // Open and set up as the plug-in does, on the session it was given.
+    EXPECT_EQ(Op(lines[0]), "rsnrpz_init");
+    EXPECT_EQ(TraceField(lines[0].record, "in", "resource")->text, "USB::0x0aad::0x000c::*");
+    EXPECT_EQ(In(lines[0], "id_query"), 1);
+    EXPECT_EQ(In(lines[0], "reset"), 1);
+    const double session = TraceField(lines[0].record, "out", "session")->number;
+    EXPECT_NE(session, 0);
+    struct Step {
+        const char *op;
+        const char *argument; /* the one after session and channel, or nullptr */
+        double value;
+    } const setup[] = {
+        {"rsnrpz_revision_query", nullptr, 0},
+        {"rsnrpz_chan_reset", nullptr, 0},
+        {"rsnrpz_chan_mode", "mode", 1},
+        {"rsnrpz_chan_setContAvBufferSize", "buffer_size", 4},
+        {"rsnrpz_trigger_setCount", "count", 4},
+        {"rsnrpz_avg_setEnabled", "enabled", 0},
+    };
+    for (std::size_t i = 0; i < std::size(setup); ++i) {
+        const TraceLine &line = lines[1 + i];
+        EXPECT_EQ(Op(line), setup[i].op);
+        EXPECT_EQ(In(line, "session"), session) << line.text;
+        if (i > 0) {
+            EXPECT_EQ(In(line, "channel"), 1) << line.text;
+        }
+        if (setup[i].argument != nullptr) {
+            EXPECT_EQ(In(line, setup[i].argument), setup[i].value) << line.text;
+        }
+    }
+
+    // Five readings: a start, polls until one says complete, the fetch; the
+    // last value fetched is the reading printed.
+    std::vector<std::string> printed = ProgramLines(result.out);
+    std::size_t at = 1 + std::size(setup);
+    for (int reading = 0; reading < 5; ++reading) {
+        SCOPED_TRACE("reading " + std::to_string(reading + 1));
+        ASSERT_LT(at, lines.size());
+        EXPECT_EQ(Op(lines[at]), "rsnrpz_chan_initiate");
+        EXPECT_EQ(In(lines[at], "session"), session);
+        ++at;
+        int polls = 0;
+        for (; at < lines.size() && Op(lines[at]) == "rsnrpz_chan_isMeasurementComplete"; ++at) {
+            ++polls;
+            EXPECT_EQ(In(lines[at], "session"), session);
+            double complete = TraceField(lines[at].record, "out", "complete")->number;
+            bool last = at + 1 >= lines.size() || Op(lines[at + 1]) != "rsnrpz_chan_isMeasurementComplete";
+            EXPECT_EQ(complete != 0, last) << lines[at].text;
+        }
+        EXPECT_GE(polls, 1);
+        ASSERT_LT(at, lines.size());
+        EXPECT_EQ(Op(lines[at]), "rsnrpz_meass_fetchBufferMeasurement");
+        EXPECT_EQ(In(lines[at], "count"), 4);
+        EXPECT_EQ(TraceField(lines[at].record, "out", "read_count")->number, 4);
+        const JsonValue *values = TraceField(lines[at].record, "out", "values");
+        ASSERT_NE(values, nullptr);
+        ASSERT_EQ(values->items.size(), 4u);
+        ASSERT_LT(static_cast<std::size_t>(reading), printed.size());
+        EXPECT_EQ(printed[reading], Dbm(values->items[3].number));
+        ++at;
+    }
+    EXPECT_EQ(at, lines.size());
+
+    // powermeter trace reads the same story back from the file.
+    ProgramResult summary = direct({"trace", trace.string(), "--format", "json"});
+    ASSERT_EQ(summary.exitCode, ExitSuccess) << summary.err;
+    JsonValue figures;
+    std::string error;
+    ASSERT_TRUE(JsonRead(summary.out, figures, error)) << error << "\n" << summary.out;
+    EXPECT_EQ(figures.find("calls")->number, static_cast<double>(lines.size()));
+    const JsonValue *readings = figures.find("readings");
+    ASSERT_NE(readings, nullptr);
+    EXPECT_EQ(readings->find("count")->number, 5);
+    EXPECT_EQ(readings->find("fetched")->number, 5);
+    EXPECT_EQ(figures.find("statuses")->items.size(), 0u);
+}
+
+TEST_F(TracerEndToEndTest, WithoutAWritableTraceTheReadingsAreStillTheSame)
+{
+    ProgramResult plain = direct({"read", "-n", "2"});
+    ASSERT_EQ(plain.exitCode, ExitSuccess) << plain.err;
+    const fs::path unwritable = scratch / "no-such-folder" / "trace.jsonl";
+    struct Case {
+        const char *what;
+        std::string file; /* RSNRPZ_TRACE_FILE; "": unset */
+        std::string err;
+    } const cases[] = {
+        {"no trace asked for", "", ""},
+        {"unwritable trace file", unwritable.string(),
+         "rsnrpz tracer: cannot write the trace to " + unwritable.string() + ": "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EnvironmentSet(TRACER_ENV_FILE, c.file.empty() ? nullptr : c.file.c_str());
+        ProgramResult result = traced({"read", "-n", "2"});
+        EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
+        EXPECT_EQ(result.out, plain.out);
+        // Said once, on a line of its own.
+        EXPECT_EQ(result.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(ProgramLines(result.err).size(), c.err.empty() ? 0u : 1u) << result.err;
+        EXPECT_FALSE(fs::exists(trace));
+        EXPECT_FALSE(fs::exists(unwritable));
+    }
+}
+
+TEST_F(TracerEndToEndTest, TheTracersReasonForNoDriverIsWhatThePlugInPrints)
+{
+    EnvironmentSet(TRACER_ENV_DRIVER, nullptr);
+    ProgramResult result = traced({"read", "-n", "1"});
+    EXPECT_EQ(result.exitCode, ExitSetupFailed);
+    EXPECT_NE(result.err.find("plugin: Error: rsnrpz tracer: RSNRPZ_TRACE_DRIVER is not set\n"), std::string::npos)
+        << result.err;
+
+    std::vector<TraceLine> lines = TraceLinesFrom(trace, 0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Op(lines[0]), "rsnrpz_init");
+    EXPECT_EQ(lines[0].record.find("status")->number, TracerStatusNoDriver);
+    EXPECT_EQ(Op(lines[1]), "rsnrpz_error_message");
+    EXPECT_EQ(TraceField(lines[1].record, "out", "message")->text, "rsnrpz tracer: RSNRPZ_TRACE_DRIVER is not set");
+}
+
+} // namespace
