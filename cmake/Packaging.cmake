@@ -52,11 +52,34 @@ and use its ${RSNRPZ_DRIVER_FILE} instead. Never ship this file in its place.
 The simulation is set through environment variables read when the sensor is
 opened: RSNRPZ_SIM_LEVEL_DBM (default -20), RSNRPZ_SIM_NOISE_DB (0.02),
 RSNRPZ_SIM_SEED, RSNRPZ_SIM_ABSENT=1, RSNRPZ_SIM_REMOVE_AFTER=<readings>,
-RSNRPZ_SIM_BACK_AFTER_MS=<ms>,
-RSNRPZ_SIM_APERTURE_MS (20).
+RSNRPZ_SIM_BACK_AFTER_MS=<ms>, RSNRPZ_SIM_APERTURE_MS (20),
+RSNRPZ_SIM_TRACE=<file of levels to replay>.
 ")
     install(FILES ${PROJECT_BINARY_DIR}/packaging/SIMULATED-DRIVER.txt
         DESTINATION ${POWERMETER_SIMULATED_DRIVER_FOLDER})
+
+    install(FILES $<TARGET_FILE:rsnrpz_tracer> DESTINATION tracer)
+    file(WRITE ${PROJECT_BINARY_DIR}/packaging/TRACER.txt
+"This ${RSNRPZ_DRIVER_FILE} is the TRACER, not the Rohde & Schwarz driver. Put in
+the driver's place, it loads the real driver, passes every call on unchanged
+and writes one line per call (operation, arguments, results, status, time
+taken) to a file.
+
+Copy it beside the host program's .exe (for tools\\powermeter.exe: beside
+RohdeSchwarzNRPZ.dll), then name the real driver and the trace file:
+
+    set RSNRPZ_TRACE_DRIVER=C:\\Windows\\System32\\${RSNRPZ_DRIVER_FILE}
+    set RSNRPZ_TRACE_FILE=nrpz-trace.jsonl
+
+(For rsnrpz_32.dll on 64-bit Windows the driver is in C:\\Windows\\SysWOW64.)
+Without RSNRPZ_TRACE_DRIVER every call fails and the plug-in says why.
+Sum the trace up with
+
+    tools\\powermeter.exe trace nrpz-trace.jsonl
+
+Remove the copy when done: the trace file grows with every call.
+")
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/TRACER.txt DESTINATION tracer)
 
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_NAME RohdeSchwarzNRPZ)
