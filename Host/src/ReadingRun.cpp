@@ -49,9 +49,10 @@ RunEnd ReadingRunLoop(PluginCalls &plugin, const ReadingRunPlan &plan, const Rea
         Clock::time_point now = Clock::now();
         if (now > next) {
             // After a failed reading the set-up is what took the time.
-            if (!paceSaid && handlers.paceMissed && !std::isnan(reading.dbm))
+            if (!paceSaid && handlers.paceMissed && !std::isnan(reading.dbm)) {
                 handlers.paceMissed(index, ReadingRunSeconds(began, now));
-            paceSaid = true;
+                paceSaid = true;
+            }
         } else if (!InterruptWaitUntil(next)) {
             return RunEnd::Interrupted;
         }

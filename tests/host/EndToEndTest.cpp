@@ -201,6 +201,15 @@ TEST_F(EndToEndTest, PaceThatCannotBeHeldIsSaidOnce)
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
     EXPECT_EQ(Count(result.err, "longer than the interval of 0.1 s"), 1) << result.err;
     EXPECT_EQ(Count(result.out, "{\"type\":\"pace\",\"index\":1,\"interval_s\":0.100,"), 1) << result.out;
+
+    // A first reading that fails took its time setting the sensor up again:
+    // the pace is said at the first good reading that overran instead.
+    std::ofstream(scratch / "levels.txt") << "absent\n-20\n";
+    EnvironmentSet("RSNRPZ_SIM_TRACE", (scratch / "levels.txt").string().c_str());
+    result = run({"read", "-n", "3", "--interval", "0.1", "--format", "json"});
+    EXPECT_EQ(result.exitCode, ExitReadingFailed) << result.err;
+    EXPECT_EQ(Count(result.err, "longer than the interval of 0.1 s"), 1) << result.err;
+    EXPECT_EQ(Count(result.out, "{\"type\":\"pace\",\"index\":2,\"interval_s\":0.100,"), 1) << result.out;
 }
 
 TEST_F(EndToEndTest, DurationEndsTheRun)
