@@ -5,15 +5,47 @@
 #include "TracerCall.h"
 #include "rsnrpz.h"
 
+namespace {
+
+/* An operation on a channel that takes nothing else and returns nothing. */
+template <typename Operation>
+RsnrpzStatus TracerChannelCall(const char *name, Operation TracerDriver::*operation, RsnrpzSession session,
+                               int32_t channel)
+{
+    TracerCall call(name);
+    RsnrpzStatus status = call.forward(operation, session, channel);
+    call.finish(
+        status, [&](TracerJson &in) { TracerSessionChannel(in, session, channel); }, TracerNoOutputs);
+    return status;
+}
+
+/* An operation that sets one value of a channel. */
+template <typename Operation, typename Value>
+RsnrpzStatus TracerChannelSetting(const char *name, Operation TracerDriver::*operation, const char *valueName,
+                                  RsnrpzSession session, int32_t channel, Value value)
+{
+    TracerCall call(name);
+    RsnrpzStatus status = call.forward(operation, session, channel, value);
+    call.finish(
+        status,
+        [&](TracerJson &in) {
+            TracerSessionChannel(in, session, channel);
+            in.member(valueName, value);
+        },
+        TracerNoOutputs);
+    return status;
+}
+
+} // namespace
+
 extern "C" {
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_init(const char *resource, RsnrpzBoolean identityQuery,
                                                 RsnrpzBoolean resetDevice, RsnrpzSession *session)
 {
     TracerCall call("rsnrpz_init");
-    const TracerDriver *driver = call.load(rsnrpz_init);
-    RsnrpzStatus status = driver != nullptr ? driver->rsnrpz_init(resource, identityQuery, resetDevice, session)
-                                            : call.refuse();
+    call.load(rsnrpz_init);
+    RsnrpzStatus status = call.forward(&TracerDriver::rsnrpz_init, resource, identityQuery, resetDevice, session);
     call.finish(
         status,
         [&](TracerJson &in) {
@@ -32,9 +64,8 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_revision_query(RsnrpzSession session,
                                                           char *firmwareRevision)
 {
     TracerCall call("rsnrpz_revision_query");
-    const TracerDriver *driver = call.driver();
-    RsnrpzStatus status = driver != nullptr ? driver->rsnrpz_revision_query(session, driverRevision, firmwareRevision)
-                                            : call.refuse();
+    RsnrpzStatus status =
+        call.forward(&TracerDriver::rsnrpz_revision_query, session, driverRevision, firmwareRevision);
     call.finish(
         status, [&](TracerJson &in) { in.memberUnsigned("session", session); },
         [&](TracerJson &out) {
@@ -68,114 +99,47 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_error_message(RsnrpzSession session, 
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_reset(RsnrpzSession session, int32_t channel)
 {
-    TracerCall call("rsnrpz_chan_reset");
-    const TracerDriver *driver = call.driver();
-    RsnrpzStatus status = driver != nullptr ? driver->rsnrpz_chan_reset(session, channel) : call.refuse();
-    call.finish(
-        status,
-        [&](TracerJson &in) {
-            in.memberUnsigned("session", session);
-            in.member("channel", channel);
-        },
-        TracerNoOutputs);
-    return status;
+    return TracerChannelCall("rsnrpz_chan_reset", &TracerDriver::rsnrpz_chan_reset, session, channel);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_mode(RsnrpzSession session, int32_t channel, int32_t mode)
 {
-    TracerCall call("rsnrpz_chan_mode");
-    const TracerDriver *driver = call.driver();
-    RsnrpzStatus status = driver != nullptr ? driver->rsnrpz_chan_mode(session, channel, mode) : call.refuse();
-    call.finish(
-        status,
-        [&](TracerJson &in) {
-            in.memberUnsigned("session", session);
-            in.member("channel", channel);
-            in.member("mode", mode);
-        },
-        TracerNoOutputs);
-    return status;
+    return TracerChannelSetting("rsnrpz_chan_mode", &TracerDriver::rsnrpz_chan_mode, "mode", session, channel,
+                                mode);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_setContAvBufferSize(RsnrpzSession session, int32_t channel,
                                                                     int32_t bufferSize)
 {
-    TracerCall call("rsnrpz_chan_setContAvBufferSize");
-    const TracerDriver *driver = call.driver();
-    RsnrpzStatus status =
-        driver != nullptr ? driver->rsnrpz_chan_setContAvBufferSize(session, channel, bufferSize) : call.refuse();
-    call.finish(
-        status,
-        [&](TracerJson &in) {
-            in.memberUnsigned("session", session);
-            in.member("channel", channel);
-            in.member("buffer_size", bufferSize);
-        },
-        TracerNoOutputs);
-    return status;
+    return TracerChannelSetting("rsnrpz_chan_setContAvBufferSize", &TracerDriver::rsnrpz_chan_setContAvBufferSize,
+                                "buffer_size", session, channel, bufferSize);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_trigger_setCount(RsnrpzSession session, int32_t channel, int32_t count)
 {
-    TracerCall call("rsnrpz_trigger_setCount");
-    const TracerDriver *driver = call.driver();
-    RsnrpzStatus status = driver != nullptr ? driver->rsnrpz_trigger_setCount(session, channel, count) : call.refuse();
-    call.finish(
-        status,
-        [&](TracerJson &in) {
-            in.memberUnsigned("session", session);
-            in.member("channel", channel);
-            in.member("count", count);
-        },
-        TracerNoOutputs);
-    return status;
+    return TracerChannelSetting("rsnrpz_trigger_setCount", &TracerDriver::rsnrpz_trigger_setCount, "count",
+                                session, channel, count);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_avg_setEnabled(RsnrpzSession session, int32_t channel,
                                                           RsnrpzBoolean enabled)
 {
-    TracerCall call("rsnrpz_avg_setEnabled");
-    const TracerDriver *driver = call.driver();
-    RsnrpzStatus status = driver != nullptr ? driver->rsnrpz_avg_setEnabled(session, channel, enabled) : call.refuse();
-    call.finish(
-        status,
-        [&](TracerJson &in) {
-            in.memberUnsigned("session", session);
-            in.member("channel", channel);
-            in.member("enabled", enabled);
-        },
-        TracerNoOutputs);
-    return status;
+    return TracerChannelSetting("rsnrpz_avg_setEnabled", &TracerDriver::rsnrpz_avg_setEnabled, "enabled", session,
+                                channel, enabled);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_initiate(RsnrpzSession session, int32_t channel)
 {
-    TracerCall call("rsnrpz_chan_initiate");
-    const TracerDriver *driver = call.driver();
-    RsnrpzStatus status = driver != nullptr ? driver->rsnrpz_chan_initiate(session, channel) : call.refuse();
-    call.finish(
-        status,
-        [&](TracerJson &in) {
-            in.memberUnsigned("session", session);
-            in.member("channel", channel);
-        },
-        TracerNoOutputs);
-    return status;
+    return TracerChannelCall("rsnrpz_chan_initiate", &TracerDriver::rsnrpz_chan_initiate, session, channel);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_isMeasurementComplete(RsnrpzSession session, int32_t channel,
                                                                       RsnrpzBoolean *complete)
 {
     TracerCall call("rsnrpz_chan_isMeasurementComplete");
-    const TracerDriver *driver = call.driver();
-    RsnrpzStatus status =
-        driver != nullptr ? driver->rsnrpz_chan_isMeasurementComplete(session, channel, complete) : call.refuse();
+    RsnrpzStatus status = call.forward(&TracerDriver::rsnrpz_chan_isMeasurementComplete, session, channel, complete);
     call.finish(
-        status,
-        [&](TracerJson &in) {
-            in.memberUnsigned("session", session);
-            in.member("channel", channel);
-        },
+        status, [&](TracerJson &in) { TracerSessionChannel(in, session, channel); },
         [&](TracerJson &out) {
             if (complete != nullptr)
                 out.member("complete", *complete);
@@ -188,15 +152,12 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_meass_fetchBufferMeasurement(RsnrpzSe
                                                                         int32_t *readCount)
 {
     TracerCall call("rsnrpz_meass_fetchBufferMeasurement");
-    const TracerDriver *driver = call.driver();
-    RsnrpzStatus status = driver != nullptr
-                              ? driver->rsnrpz_meass_fetchBufferMeasurement(session, channel, count, values, readCount)
-                              : call.refuse();
+    RsnrpzStatus status =
+        call.forward(&TracerDriver::rsnrpz_meass_fetchBufferMeasurement, session, channel, count, values, readCount);
     call.finish(
         status,
         [&](TracerJson &in) {
-            in.memberUnsigned("session", session);
-            in.member("channel", channel);
+            TracerSessionChannel(in, session, channel);
             in.member("count", count);
         },
         [&](TracerJson &out) { TracerJsonFetchOutputs(out, count, values, readCount); });

@@ -33,6 +33,14 @@ public:
      * reason as the record's note. */
     RsnrpzStatus refuse();
 
+    /* The real driver's operation called with the caller's arguments,
+     * unchanged; refused without a driver. */
+    template <typename Operation, typename... Arguments>
+    RsnrpzStatus forward(Operation TracerDriver::*operation, Arguments... arguments)
+    {
+        return driver_ != nullptr ? (driver_->*operation)(arguments...) : refuse();
+    }
+
     /* rsnrpz_error_message with no driver: the reason is the text, so
      * that the plug-in prints it. Success for the tracer's own status. */
     RsnrpzStatus explain(RsnrpzStatus status, char *message);
@@ -76,5 +84,12 @@ private:
 
 /* For operations without outputs. */
 inline void TracerNoOutputs(TracerJson &) {}
+
+/* The inputs most operations start with. */
+inline void TracerSessionChannel(TracerJson &in, RsnrpzSession session, int32_t channel)
+{
+    in.memberUnsigned("session", session);
+    in.member("channel", channel);
+}
 
 #endif /* POWERMETER_TRACER_TRACER_CALL_H */

@@ -1,5 +1,6 @@
 #include "TracerTrace.h"
 
+#include "PluginLibrary.h"
 #include "RsnrpzTracer.h"
 #include "TracerEnvironment.h"
 
@@ -34,20 +35,6 @@ char Buffer[64 * 1024];
 #if defined(_WIN32)
 HANDLE File = INVALID_HANDLE_VALUE;
 
-std::string TracerTraceSystemMessage(DWORD code)
-{
-    char *text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<char *>(&text), 0, nullptr);
-    std::string message(text != nullptr ? text : "", length);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == '.' ||
-                                message.back() == ' '))
-        message.pop_back();
-    return (message.empty() ? std::string("unknown error") : message) + " (error " + std::to_string(code) + ")";
-}
-
 /* Appending only, so that each write lands whole at the end even with
  * another process writing the same file; others may read, write, rename
  * or remove it meanwhile. */
@@ -59,7 +46,7 @@ bool TracerTraceOpenFile(const std::string &name, std::string &error)
     File = CreateFileW(wide.data(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (File == INVALID_HANDLE_VALUE) {
-        error = TracerTraceSystemMessage(GetLastError());
+        error = PluginLibrarySystemMessage(GetLastError());
         return false;
     }
     return true;
@@ -69,7 +56,7 @@ bool TracerTraceWriteFile(const char *bytes, size_t count, std::string &error)
 {
     DWORD written = 0;
     if (!WriteFile(File, bytes, static_cast<DWORD>(count), &written, nullptr) || written != count) {
-        error = TracerTraceSystemMessage(GetLastError());
+        error = PluginLibrarySystemMessage(GetLastError());
         CloseHandle(File);
         File = INVALID_HANDLE_VALUE;
         return false;

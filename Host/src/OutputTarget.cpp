@@ -17,6 +17,20 @@ std::FILE *OutputOpenFile(const std::string &path, const char *mode)
 #endif
 }
 
+std::FILE *OutputOpenForReading(const std::string &path, std::string &error)
+{
+    std::error_code ignored;
+    if (fs::is_directory(fs::u8path(path), ignored)) {
+        error = "cannot read " + path + ": it is a folder";
+        return nullptr;
+    }
+    errno = 0;
+    std::FILE *file = OutputOpenFile(path, "rb");
+    if (file == nullptr)
+        error = "cannot read " + path + ": " + std::strerror(errno != 0 ? errno : ENOENT);
+    return file;
+}
+
 OutputTarget::~OutputTarget()
 {
     if (stream_ != nullptr && stream_ != stdout)

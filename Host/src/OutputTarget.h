@@ -55,4 +55,9 @@ private:
 /* fopen with a UTF-8 path on every platform. */
 std::FILE *OutputOpenFile(const std::string &path, const char *mode);
 
+/* A file powermeter reads back (a saved run, a trace), opened in binary;
+ * nullptr with error set to "cannot read PATH: why", a folder included
+ * (opening one succeeds on some systems and fails vaguely on others). */
+std::FILE *OutputOpenForReading(const std::string &path, std::string &error);
+
 #endif /* POWERMETER_HOST_OUTPUT_TARGET_H */

@@ -14,7 +14,7 @@
 namespace fs = std::filesystem;
 
 #if defined(_WIN32)
-static std::string PluginLibrarySystemMessage(DWORD code)
+std::string PluginLibrarySystemMessage(unsigned long code)
 {
     char *text = nullptr;
     DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |

@@ -30,4 +30,9 @@ private:
  * loaded (the driver a plug-in brought in, say), or "" when there is none. */
 std::string PluginLibraryLoadedPath(const std::string &fileName);
 
+#if defined(_WIN32)
+/* Windows' text for a GetLastError code, "... (error N)". */
+std::string PluginLibrarySystemMessage(unsigned long code);
+#endif
+
 #endif /* POWERMETER_HOST_PLUGIN_LIBRARY_H */

@@ -315,17 +315,9 @@ bool RunFileParse(const std::string &text, const std::string &name, PlotRun &run
 
 bool RunFileRead(const std::string &path, PlotRun &run, std::string &error)
 {
-    std::error_code failure;
-    if (std::filesystem::is_directory(std::filesystem::u8path(path), failure)) {
-        error = "cannot read " + path + ": it is a folder";
+    std::FILE *file = OutputOpenForReading(path, error);
+    if (file == nullptr)
         return false;
-    }
-    errno = 0;
-    std::FILE *file = OutputOpenFile(path, "rb");
-    if (file == nullptr) {
-        error = "cannot read " + path + ": " + std::strerror(errno != 0 ? errno : ENOENT);
-        return false;
-    }
     std::string text;
     char buffer[65536];
     std::size_t got = 0;

@@ -620,19 +620,9 @@ bool TraceLogParse(const std::string &name, const std::string &text, TraceSummar
 
 bool TraceLogRead(const std::string &path, TraceSummary &summary, std::string &error)
 {
-    // Opening a folder succeeds on some systems and fails with a vague
-    // error on others.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(std::filesystem::u8path(path), ignored)) {
-        error = "cannot read " + path + ": it is a folder";
+    std::FILE *file = OutputOpenForReading(path, error);
+    if (file == nullptr)
         return false;
-    }
-    errno = 0;
-    std::FILE *file = OutputOpenFile(path, "rb");
-    if (file == nullptr) {
-        error = "cannot read " + path + ": " + std::strerror(errno != 0 ? errno : ENOENT);
-        return false;
-    }
     TraceReader reader(path);
     std::vector<char> buffer(1 << 16);
     bool read = true;
