@@ -29,13 +29,9 @@ protected:
         ASSERT_EQ(loadError, "");
         ASSERT_EQ(missingNames, std::vector<std::string>{});
         // A sensor that answers at once and reads exactly its level.
-        EnvironmentSet(SIM_ENV_APERTURE_MS, "0");
+        EnvironmentSimulatedSensor("1");
         EnvironmentSet(SIM_ENV_NOISE_DB, "0");
-        EnvironmentSet(SIM_ENV_SEED, "1");
         EnvironmentSet(SIM_ENV_LEVEL_DBM, "-20");
-        EnvironmentSet(SIM_ENV_ABSENT, nullptr);
-        EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
-        EnvironmentSet(SIM_ENV_TRACE, nullptr);
     }
 
     int32_t setup()

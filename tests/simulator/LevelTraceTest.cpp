@@ -48,15 +48,9 @@ protected:
 
     void SetUp() override
     {
-        EnvironmentSet(SIM_ENV_APERTURE_MS, "0");
+        EnvironmentSimulatedSensor("3");
         EnvironmentSet(SIM_ENV_NOISE_DB, "0");
-        EnvironmentSet(SIM_ENV_SEED, "3");
         EnvironmentSet(SIM_ENV_LEVEL_DBM, "-10");
-        EnvironmentSet(SIM_ENV_ABSENT, nullptr);
-        EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
-        EnvironmentSet(SIM_ENV_BACK_AFTER_MS, nullptr);
-        // An open without a trace forgets the place an earlier test left.
-        EnvironmentSet(SIM_ENV_TRACE, nullptr);
         RsnrpzSession session = 0;
         ASSERT_EQ(rsnrpz_init(Resource, 1, 1, &session), 0);
     }

@@ -19,14 +19,9 @@ class SimulatedDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnvironmentSet(SIM_ENV_APERTURE_MS, "0");
+        EnvironmentSimulatedSensor("3");
         EnvironmentSet(SIM_ENV_NOISE_DB, "0");
-        EnvironmentSet(SIM_ENV_SEED, "3");
         EnvironmentSet(SIM_ENV_LEVEL_DBM, "-10");
-        EnvironmentSet(SIM_ENV_ABSENT, nullptr);
-        EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
-        EnvironmentSet(SIM_ENV_BACK_AFTER_MS, nullptr);
-        EnvironmentSet(SIM_ENV_TRACE, nullptr);
     }
 
     // Opens and sets the channel up as the plug-in does.

@@ -1,5 +1,7 @@
 #include "Environment.h"
 
+#include "SimulatedSensor.h"
+
 #include <cstdlib>
 
 void EnvironmentSet(const char *name, const char *value)
@@ -14,4 +16,17 @@ void EnvironmentSet(const char *name, const char *value)
     else
         unsetenv(name);
 #endif
+}
+
+void EnvironmentSimulatedSensor(const char *seed)
+{
+    EnvironmentSet(SIM_ENV_APERTURE_MS, "0");
+    EnvironmentSet(SIM_ENV_SEED, seed);
+    EnvironmentSet(SIM_ENV_LEVEL_DBM, nullptr);
+    EnvironmentSet(SIM_ENV_NOISE_DB, nullptr);
+    EnvironmentSet(SIM_ENV_ABSENT, nullptr);
+    EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
+    EnvironmentSet(SIM_ENV_BACK_AFTER_MS, nullptr);
+    // An open without a trace also forgets the place an earlier test left.
+    EnvironmentSet(SIM_ENV_TRACE, nullptr);
 }

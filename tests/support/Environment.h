@@ -7,4 +7,10 @@
  * empty value removes it too. */
 void EnvironmentSet(const char *name, const char *value);
 
+/* The simulated sensor as a test starts from: attached, answering at once,
+ * at its default level and noise, the noise seeded with seed, following
+ * no level trace and pulled by nothing. The test then sets what it is
+ * about. */
+void EnvironmentSimulatedSensor(const char *seed);
+
 #endif /* POWERMETER_TESTS_ENVIRONMENT_H */

@@ -27,11 +27,7 @@ class TracerDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnvironmentSet(SIM_ENV_APERTURE_MS, "0");
-        EnvironmentSet(SIM_ENV_SEED, "1");
-        EnvironmentSet(SIM_ENV_ABSENT, nullptr);
-        EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
-        EnvironmentSet(SIM_ENV_BACK_AFTER_MS, nullptr);
+        EnvironmentSimulatedSensor("1");
         EnvironmentSet(TRACER_ENV_DRIVER, TRACER_SIMULATED_DRIVER);
         EnvironmentSet(TRACER_ENV_FILE, trace.string().c_str());
         start = TraceFileSize(trace);

@@ -24,12 +24,7 @@ protected:
     void SetUp() override
     {
         // Readings complete at once and repeat from run to run.
-        EnvironmentSet("RSNRPZ_SIM_APERTURE_MS", "0");
-        EnvironmentSet("RSNRPZ_SIM_SEED", "1");
-        EnvironmentSet("RSNRPZ_SIM_ABSENT", nullptr);
-        EnvironmentSet("RSNRPZ_SIM_REMOVE_AFTER", nullptr);
-        EnvironmentSet("RSNRPZ_SIM_BACK_AFTER_MS", nullptr);
-        EnvironmentSet("RSNRPZ_SIM_TRACE", nullptr);
+        EnvironmentSimulatedSensor("1");
         const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
         scratch = fs::temp_directory_path() / ("rsnrpz-tracer-" + std::string(test->name()));
         fs::remove_all(scratch);

@@ -160,7 +160,7 @@ TEST_F(TracerUnavailableTest, EveryOperationRefusesSafelyAndSaysWhy)
 // Last: it loads the driver, which then stays.
 TEST_F(TracerUnavailableTest, ALaterInitLoadsTheDriverOnceItIsThere)
 {
-    EnvironmentSet("RSNRPZ_SIM_ABSENT", nullptr);
+    EnvironmentSimulatedSensor("1");
     EnvironmentSet(TRACER_ENV_DRIVER, TRACER_LACKING_DRIVER);
     RsnrpzSession session = 0;
     EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &session), TracerStatusNoDriver);

@@ -68,8 +68,7 @@ TEST(TracerUntracedTest, AnUnwritableTraceFileIsReportedOnceAndCallsGoOn)
     fs::remove_all(scratch);
     fs::create_directories(scratch);
     const fs::path trace = scratch / "no-such-folder" / "trace.jsonl";
-    EnvironmentSet(SIM_ENV_ABSENT, nullptr);
-    EnvironmentSet(SIM_ENV_REMOVE_AFTER, nullptr);
+    EnvironmentSimulatedSensor("1");
     EnvironmentSet(TRACER_ENV_DRIVER, TRACER_SIMULATED_DRIVER);
     EnvironmentSet(TRACER_ENV_FILE, trace.string().c_str());
 
