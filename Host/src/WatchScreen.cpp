@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 /* The reading as the big digits show it: two decimals, or what went wrong. */
 static std::string WatchBigValue(double dbm)
@@ -44,30 +45,47 @@ std::string WatchBar(double dbm, double minimum, double maximum, int width, bool
     return bar;
 }
 
+namespace {
+
+/* The latest readings a trend of width columns shows, and the range of
+ * the finite ones among them (low > high when there are none). */
+struct WatchTrendSpan {
+    std::deque<double>::const_iterator first;
+    std::size_t shown = 0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+
+    WatchTrendSpan(const std::deque<double> &readings, int width)
+    {
+        shown = std::min(readings.size(), static_cast<std::size_t>(std::max(width, 0)));
+        first = readings.end() - static_cast<std::ptrdiff_t>(shown);
+        for (auto it = first; it != readings.end(); ++it) {
+            if (std::isfinite(*it)) {
+                low = std::min(low, *it);
+                high = std::max(high, *it);
+            }
+        }
+    }
+};
+
+} // namespace
+
 std::string WatchTrend(const std::deque<double> &readings, int width, bool utf8)
 {
     width = std::max(width, 0);
     // The latest readings that fit, right-aligned; blank before them.
-    std::size_t shown = std::min(readings.size(), static_cast<std::size_t>(width));
-    auto first = readings.end() - static_cast<std::ptrdiff_t>(shown);
-    double low = INFINITY;
-    double high = -INFINITY;
-    for (auto it = first; it != readings.end(); ++it) {
-        if (std::isfinite(*it)) {
-            low = std::min(low, *it);
-            high = std::max(high, *it);
-        }
-    }
+    const WatchTrendSpan span(readings, width);
     static const char *const Blocks[] = {"\u2581", "\u2582", "\u2583", "\u2584",
                                          "\u2585", "\u2586", "\u2587", "\u2588"};
     static const char Ramp[] = "_.-~=+*#";
-    std::string trend(static_cast<std::size_t>(width) - shown, ' ');
-    for (auto it = first; it != readings.end(); ++it) {
+    std::string trend(static_cast<std::size_t>(width) - span.shown, ' ');
+    for (auto it = span.first; it != readings.end(); ++it) {
         if (!std::isfinite(*it)) {
             trend += ' '; // a failed reading is a gap
             continue;
         }
-        int level = high > low ? static_cast<int>(std::lround((*it - low) / (high - low) * 7.0)) : 3;
+        const double range = span.high - span.low;
+        int level = range > 0.0 ? static_cast<int>(std::lround((*it - span.low) / range * 7.0)) : 3;
         trend += utf8 ? std::string(Blocks[level]) : std::string(1, Ramp[level]);
     }
     return trend;
@@ -85,16 +103,8 @@ namespace {
 /* The range the trend is scaled to, for its label. */
 std::string WatchTrendRange(const std::deque<double> &readings, int width)
 {
-    std::size_t shown = std::min(readings.size(), static_cast<std::size_t>(std::max(width, 0)));
-    double low = INFINITY;
-    double high = -INFINITY;
-    for (auto it = readings.end() - static_cast<std::ptrdiff_t>(shown); it != readings.end(); ++it) {
-        if (std::isfinite(*it)) {
-            low = std::min(low, *it);
-            high = std::max(high, *it);
-        }
-    }
-    return std::isfinite(low) ? FormatNumber("%.2f", low) + ".." + FormatNumber("%.2f", high) : "--";
+    const WatchTrendSpan span(readings, width);
+    return std::isfinite(span.low) ? FormatNumber("%.2f", span.low) + ".." + FormatNumber("%.2f", span.high) : "--";
 }
 
 /* Lines of the screen that a narrow terminal cuts rather than wraps. */
