@@ -1,48 +1,9 @@
 #include "TracerJson.h"
 
+#include "Utf8.h"
+
 #include <charconv>
 #include <cmath>
-
-namespace {
-
-/* The length of the valid UTF-8 sequence at text (at most available bytes),
- * or 0 when none starts there: no overlong forms, no surrogates, nothing
- * past U+10FFFF. A zero byte is no continuation, so this never reads past
- * the end of a text. */
-size_t TracerUtf8Length(const unsigned char *text, size_t available)
-{
-    unsigned char lead = text[0];
-    if (lead < 0x80)
-        return 1;
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; /* overlong below */
-        else if (lead == 0xED)
-            high = 0x9F; /* surrogates above */
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F; /* past U+10FFFF above */
-    } else {
-        return 0;
-    }
-    if (available < length || text[1] < low || text[1] > high)
-        return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (text[i] < 0x80 || text[i] > 0xBF)
-            return 0;
-    return length;
-}
-
-} // namespace
 
 void TracerJson::put(char c)
 {
@@ -170,7 +131,8 @@ void TracerJson::text(const char *value, size_t limit)
             const char escaped[] = {'\\', 'u', '0', '0', Hex[c >> 4], Hex[c & 0x0F]};
             put(escaped, sizeof escaped);
         } else {
-            size_t sequence = TracerUtf8Length(bytes + at, length - at);
+            std::uint32_t code = 0;
+            size_t sequence = Utf8Sequence(bytes + at, length - at, code);
             if (sequence == 0) {
                 put("\\ufffd", 6);
                 ++at;

@@ -1,5 +1,7 @@
 #include "ReadingFormat.h"
 
+#include "Utf8.h"
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -40,18 +42,11 @@ static const char *RunEndName(RunEnd end)
     return "completed";
 }
 
-/* The length of the UTF-8 sequence at text[at], or 0 if none starts there. */
+/* The length of the valid UTF-8 sequence at text[at], or 0 if none starts there. */
 static std::size_t FormatUtf8Length(const std::string &text, std::size_t at)
 {
-    unsigned char lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-    if (length == 0 || at + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[at + i]) & 0xc0) != 0x80)
-            return 0;
-    }
-    return length;
+    std::uint32_t code = 0;
+    return Utf8Sequence(reinterpret_cast<const unsigned char *>(text.data()) + at, text.size() - at, code);
 }
 
 LimitFlag LimitFlagOf(double dbm, double minimum, double maximum)

@@ -2,6 +2,7 @@
 
 #include "OutputTarget.h"
 #include "ReadingStatistics.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -82,21 +83,7 @@ void SvgPlotRound(double &from, double &to, double &step, double target)
  * large, cut short). */
 std::size_t SvgPlotUtf8(const std::string &text, std::size_t at, std::uint32_t &code)
 {
-    auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])); };
-    std::uint32_t lead = byte(at);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-    if (length == 0 || at + length > text.size())
-        return 0;
-    code = length == 1 ? lead : lead & (0x7fu >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xc0) != 0x80)
-            return 0;
-        code = (code << 6) | (byte(at + i) & 0x3f);
-    }
-    static const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code < 0xe000))
-        return 0;
-    return length;
+    return Utf8Sequence(reinterpret_cast<const unsigned char *>(text.data()) + at, text.size() - at, code);
 }
 
 /* Characters XML 1.0 allows in a document. */

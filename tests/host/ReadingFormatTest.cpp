@@ -1,3 +1,4 @@
+#include "JsonReader.h"
 #include "ReadingFormat.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,34 @@ TEST(ReadingFormatTest, RunAndPaceRecords)
                                   "\"started_utc\":\"2026-12-11T16:21:47.123Z\",\"powermeter\":\"" POWERMETER_VERSION
                                   "\"}\n");
     EXPECT_EQ(FormatJsonPace(5, 0.25, 0.412), "{\"type\":\"pace\",\"index\":5,\"interval_s\":0.250,\"took_s\":0.412}\n");
+}
+
+// What the plug-in prints goes into JSON as it came: escaped where JSON
+// wants it, and every byte that starts no valid UTF-8 as U+FFFD, so that
+// the line still reads back.
+TEST(ReadingFormatTest, JsonStringsEscapeAndReplaceWhatIsNoUtf8)
+{
+    struct {
+        const char *what;
+        const char *text;
+        const char *json;
+    } const cases[] = {
+        {"plain", "Error: x", "\"Error: x\""},
+        {"escapes", "a\"b\\c\r\n\t\x01\x7f", "\"a\\\"b\\\\c\\r\\n\\t\\u0001\\u007f\""},
+        {"UTF-8 kept", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x8c", "\"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x8c\""},
+        {"Latin-1 byte", "caf\xe9", "\"caf\\ufffd\""},
+        {"overlong slash", "\xc0\xaf", "\"\\ufffd\\ufffd\""},
+        {"surrogate", "\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+        {"cut by the end", "ok\xe2\x82", "\"ok\\ufffd\\ufffd\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string json = FormatJsonString(c.text);
+        EXPECT_EQ(json, c.json);
+        JsonValue value;
+        std::string error;
+        EXPECT_TRUE(JsonRead(json, value, error)) << error;
+    }
 }
 
 } // namespace
