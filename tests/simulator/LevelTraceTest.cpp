@@ -1,8 +1,6 @@
 // Readings that follow a level trace (RSNRPZ_SIM_TRACE), with the driver
 // called as the plug-in calls it.
-#include "Environment.h"
-#include "SimulatedSensor.h"
-#include "rsnrpz.h"
+#include "SimulatorTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-const char Resource[] = "USB::0x0aad::0x000c::*";
 
 // An expected reading that fails as a pulled sensor's does.
 const double Absent = std::numeric_limits<double>::quiet_NaN();
@@ -39,7 +35,7 @@ std::string RefusalText(const std::string &path, long line, const std::string &f
     return "Level trace " + path + where + ": " + fault;
 }
 
-class SimulatedLevelTraceTest : public ::testing::Test {
+class SimulatedLevelTraceTest : public SimulatorTest {
 protected:
     struct Reading {
         RsnrpzStatus status;
@@ -48,9 +44,7 @@ protected:
 
     void SetUp() override
     {
-        EnvironmentSimulatedSensor("3");
-        EnvironmentSet(SIM_ENV_NOISE_DB, "0");
-        EnvironmentSet(SIM_ENV_LEVEL_DBM, "-10");
+        SimulatorTest::SetUp();
         RsnrpzSession session = 0;
         ASSERT_EQ(rsnrpz_init(Resource, 1, 1, &session), 0);
     }
@@ -72,16 +66,6 @@ protected:
         std::ofstream(file, std::ios::binary) << content;
         files.push_back(file);
         return file.string();
-    }
-
-    // Opens and sets the channel up as the plug-in does.
-    RsnrpzSession open()
-    {
-        RsnrpzSession session = 0;
-        EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &session), 0);
-        EXPECT_EQ(rsnrpz_chan_mode(session, 1, 1), 0);
-        EXPECT_EQ(rsnrpz_trigger_setCount(session, 1, 4), 0);
-        return session;
     }
 
     // One measurement; with no noise its four values are the level.

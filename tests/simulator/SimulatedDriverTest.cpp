@@ -1,7 +1,5 @@
 // The simulated sensor on its own, called as the plug-in calls a driver.
-#include "Environment.h"
-#include "SimulatedSensor.h"
-#include "rsnrpz.h"
+#include "SimulatorTest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,27 +11,8 @@
 
 namespace {
 
-const char Resource[] = "USB::0x0aad::0x000c::*";
-
-class SimulatedDriverTest : public ::testing::Test {
+class SimulatedDriverTest : public SimulatorTest {
 protected:
-    void SetUp() override
-    {
-        EnvironmentSimulatedSensor("3");
-        EnvironmentSet(SIM_ENV_NOISE_DB, "0");
-        EnvironmentSet(SIM_ENV_LEVEL_DBM, "-10");
-    }
-
-    // Opens and sets the channel up as the plug-in does.
-    RsnrpzSession open()
-    {
-        RsnrpzSession session = 0;
-        EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &session), 0);
-        EXPECT_EQ(rsnrpz_chan_mode(session, 1, 1), 0);
-        EXPECT_EQ(rsnrpz_trigger_setCount(session, 1, 4), 0);
-        return session;
-    }
-
     // Starts a measurement and fetches its first value, in watts.
     double readOnce(RsnrpzSession session)
     {
