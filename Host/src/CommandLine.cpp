@@ -75,6 +75,12 @@ void CommandLinePace(CLI::App &command, double &interval, double &duration)
         ->check(CommandLineSeconds);
 }
 
+/* --plugin PATH. */
+void CommandLinePlugin(CLI::App &command, std::string &plugin)
+{
+    command.add_option("--plugin", plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
+}
+
 /* --format: text and json, and csv for readings. */
 void CommandLineFormat(CLI::App &command, std::string &format, bool withCsv)
 {
@@ -126,7 +132,7 @@ int CommandLineRun(int argc, const char *const *argv)
     std::string infoFormat = "text";
     CLI::App *infoCommand = app.add_subcommand("info", "Show the instrument's name, model and limits");
     CommandLineCommon(*infoCommand);
-    infoCommand->add_option("--plugin", info.plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
+    CommandLinePlugin(*infoCommand, info.plugin);
     CommandLineFormat(*infoCommand, infoFormat, false);
     infoCommand->callback([&] {
         info.format = CommandLineFormatOf(infoFormat);
@@ -161,7 +167,7 @@ int CommandLineRun(int argc, const char *const *argv)
     readCommand->add_option("--plot", read.plot, "Draw the run as an SVG chart into FILE.svg when it ends")
         ->type_name("FILE.svg")
         ->check(CommandLineNotEmpty);
-    readCommand->add_option("--plugin", read.plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
+    CommandLinePlugin(*readCommand, read.plugin);
     readCommand->add_flag("--raw-plugin-output", read.passThrough, CommandLineRawHelp);
     readCommand->callback([&] {
         read.format = CommandLineFormatOf(readFormat);
@@ -179,7 +185,7 @@ int CommandLineRun(int argc, const char *const *argv)
         ->type_name("COUNT")
         ->check(CommandLineCount);
     CommandLinePace(*watchCommand, watch.intervalSeconds, watch.durationSeconds);
-    watchCommand->add_option("--plugin", watch.plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
+    CommandLinePlugin(*watchCommand, watch.plugin);
     watchCommand->add_flag("--raw-plugin-output", watch.passThrough, CommandLineRawHelp);
     watchCommand->callback([&] { command = [&] { return WatchCommandRun(watch); }; });
 
