@@ -515,7 +515,7 @@ TEST_F(EndToEndTest, FullDiskStopsTheRunAtTheFirstReadingAndSaysWhere)
 #if !defined(_WIN32)
 TEST_F(EndToEndTest, ReaderThatStopsReadingEndsTheRunQuietly)
 {
-    std::string program = (ProgramFolder() / POWERMETER_PROGRAM_FILE).string();
+    std::string program = ProgramPath().string();
     std::string command = "\"" + program + "\" read --continuous --format csv 2>\"" + (scratch / "err").string() +
                           "\" | head -n 2 >\"" + (scratch / "out").string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -557,7 +557,7 @@ TEST_F(EndToEndTest, SecondCtrlCEndsWatchAtOnceWithTheCursorShown)
         std::ofstream file(steps);
         file << "\"$1\" watch & p=$!\nsleep 1; kill -INT $p; sleep 0.5; kill -INT $p\nwait $p\necho \"status $?\"\n";
     }
-    std::string program = (ProgramFolder() / POWERMETER_PROGRAM_FILE).string();
+    std::string program = ProgramPath().string();
     std::string command = "script -qfec \"sh '" + steps.string() + "' '" + program + "'\" /dev/null >\"" +
                           (scratch / "screen").string() + "\" 2>&1";
     std::system(command.c_str());

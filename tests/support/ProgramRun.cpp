@@ -17,6 +17,11 @@ fs::path ProgramFolder()
     return fs::u8path(ExecutableFolder());
 }
 
+fs::path ProgramPath()
+{
+    return ProgramFolder() / POWERMETER_PROGRAM_FILE;
+}
+
 static std::string ProgramQuote(const std::string &text)
 {
     return "\"" + text + "\"";
@@ -41,7 +46,7 @@ ProgramResult ProgramRun(const std::vector<std::string> &arguments, const fs::pa
 {
     fs::path out = stdoutTarget.empty() ? scratch / "stdout.txt" : fs::u8path(stdoutTarget);
     fs::path err = scratch / "stderr.txt";
-    std::string command = prefix + ProgramQuote((ProgramFolder() / POWERMETER_PROGRAM_FILE).string());
+    std::string command = prefix + ProgramQuote(ProgramPath().string());
     for (const std::string &argument : arguments)
         command += " " + ProgramQuote(argument);
     command += " >" + ProgramQuote(out.string()) + " 2>" + ProgramQuote(err.string());

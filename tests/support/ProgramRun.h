@@ -16,6 +16,9 @@ struct ProgramResult {
 /* The folder the test program and powermeter are built into. */
 std::filesystem::path ProgramFolder();
 
+/* powermeter in that folder. */
+std::filesystem::path ProgramPath();
+
 /* Runs "<prefix> powermeter <arguments>" through the shell, stdout and
  * stderr into files in scratch (stdout into stdoutTarget instead, when one
  * is given). Arguments are quoted here. */
