@@ -1,4 +1,4 @@
-#include "BigText.h"
+#include "terminal/BigText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CommandLine.h"
-#include "ExitCodes.h"
+#include "cli/CommandLine.h"
+#include "commands/ExitCodes.h"
 
 #include <gtest/gtest.h>
 

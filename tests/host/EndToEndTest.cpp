@@ -1,8 +1,8 @@
 /* The built powermeter over the simulated sensor beside it: what a test
  * engineer sees on stdout and stderr, and the exit codes. */
 #include "Environment.h"
-#include "ExitCodes.h"
-#include "JsonReader.h"
+#include "commands/ExitCodes.h"
+#include "formats/JsonReader.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Progress.h"
+#include "terminal/Progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "JsonReader.h"
-#include "ReadingFormat.h"
+#include "formats/JsonReader.h"
+#include "formats/ReadingFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ReadingStatistics.h"
+#include "readings/ReadingStatistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What a run does between a failed reading and the next one, and what a
 // Ctrl-C does to it.
-#include "Interrupt.h"
-#include "Recovery.h"
+#include "run/Interrupt.h"
+#include "run/Recovery.h"
 
 #include <gtest/gtest.h>
 

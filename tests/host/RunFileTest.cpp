@@ -1,7 +1,7 @@
-#include "CommandLine.h"
-#include "ExitCodes.h"
-#include "ReadingFormat.h"
-#include "RunFile.h"
+#include "cli/CommandLine.h"
+#include "commands/ExitCodes.h"
+#include "formats/ReadingFormat.h"
+#include "plot/RunFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SvgPlot.h"
+#include "plot/SvgPlot.h"
 
 #include <gtest/gtest.h>
 

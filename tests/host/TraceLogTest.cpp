@@ -1,8 +1,8 @@
-#include "CommandLine.h"
-#include "ExitCodes.h"
-#include "JsonReader.h"
+#include "cli/CommandLine.h"
+#include "commands/ExitCodes.h"
+#include "formats/JsonReader.h"
 #include "StdoutCapture.h"
-#include "TraceLog.h"
+#include "trace/TraceFormat.h"
 
 #include <gtest/gtest.h>
 

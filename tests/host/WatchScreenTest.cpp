@@ -1,4 +1,4 @@
-#include "WatchScreen.h"
+#include "terminal/WatchScreen.h"
 
 #include <gtest/gtest.h>
 

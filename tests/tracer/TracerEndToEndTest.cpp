@@ -3,7 +3,7 @@
 // simulated sensor beside powermeter. The readings must be those of a run
 // without the tracer, and the trace the calls the plug-in made.
 #include "Environment.h"
-#include "ExitCodes.h"
+#include "commands/ExitCodes.h"
 #include "ProgramRun.h"
 #include "RsnrpzTracer.h"
 #include "TraceRecords.h"

@@ -1,0 +1,64 @@
+/* The commands. Each returns the program's exit code (ExitCodes.h). */
+#ifndef POWERMETER_HOST_COMMANDS_H
+#define POWERMETER_HOST_COMMANDS_H
+
+#include "readings/ReadingTypes.h"
+
+#include <string>
+
+/* An empty plugin path means the default one beside the program. */
+
+struct InfoOptions {
+    std::string plugin;
+    OutputFormat format = OutputFormat::Text; /* Text or Json */
+};
+int InfoCommandRun(const InfoOptions &options);
+
+struct ReadOptions {
+    std::string plugin;
+    long count = 10;               /* 0: until Ctrl-C (--continuous, or --duration alone) */
+    double intervalSeconds = 0.0;  /* 0: one reading after the other */
+    double durationSeconds = 0.0;  /* 0: no limit */
+    OutputFormat format = OutputFormat::Text;
+    PowerUnit unit = PowerUnit::Dbm; /* text and CSV */
+    std::string output; /* empty: stdout */
+    bool append = false;
+    std::string plot;   /* an SVG chart of the run, written when it ends */
+    bool passThrough = false; /* the plug-in prints straight to stdout */
+};
+int ReadCommandRun(const ReadOptions &options);
+
+struct WatchOptions {
+    std::string plugin;
+    long count = 0; /* 0: until Ctrl-C */
+    double intervalSeconds = 0.0;
+    double durationSeconds = 0.0;
+    bool passThrough = false;
+};
+int WatchCommandRun(const WatchOptions &options);
+
+struct CheckOptions {
+    std::string plugin;
+    bool live = false;
+    bool passThrough = false;
+    OutputFormat format = OutputFormat::Text; /* Text or Json */
+};
+int CheckCommandRun(const CheckOptions &options);
+
+/* Draws a saved run (CSV or JSON Lines, as read writes them) as an SVG
+ * chart. */
+struct PlotOptions {
+    std::string run;    /* the saved run */
+    std::string output; /* the SVG file to write */
+};
+int PlotCommandRun(const PlotOptions &options);
+
+/* Summarises a driver trace (JSON Lines, as the tracing driver library
+ * writes it). */
+struct TraceOptions {
+    std::string file;
+    OutputFormat format = OutputFormat::Text; /* Text or Json */
+};
+int TraceCommandRun(const TraceOptions &options);
+
+#endif /* POWERMETER_HOST_COMMANDS_H */

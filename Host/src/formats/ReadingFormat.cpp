@@ -1,0 +1,289 @@
+#include "formats/ReadingFormat.h"
+
+#include "Utf8.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+std::string FormatNumber(const char *format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string FormatJsonNumber(const char *format, double value)
+{
+    return std::isfinite(value) ? FormatNumber(format, value) : "null";
+}
+
+/* printf spells the non-finite values differently from one C library to the
+ * next (MSVCRT: "-1.#INF"); write them one way everywhere. */
+static std::string FormatPortable(const char *format, double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0.0 ? "-inf" : "inf";
+    return FormatNumber(format, value);
+}
+
+static const char *RunEndName(RunEnd end)
+{
+    switch (end) {
+    case RunEnd::Interrupted:
+        return "interrupted";
+    case RunEnd::OutputFailed:
+        return "output_failed";
+    case RunEnd::Completed:
+        break;
+    }
+    return "completed";
+}
+
+/* The length of the valid UTF-8 sequence at text[at], or 0 if none starts there. */
+static std::size_t FormatUtf8Length(const std::string &text, std::size_t at)
+{
+    std::uint32_t code = 0;
+    return Utf8Sequence(reinterpret_cast<const unsigned char *>(text.data()) + at, text.size() - at, code);
+}
+
+LimitFlag LimitFlagOf(double dbm, double minimum, double maximum)
+{
+    if (!std::isfinite(dbm))
+        return LimitFlag::Inside;
+    if (dbm < minimum)
+        return LimitFlag::BelowMinimum;
+    if (dbm > maximum)
+        return LimitFlag::AboveMaximum;
+    return LimitFlag::Inside;
+}
+
+static const char *LimitFlagName(LimitFlag flag)
+{
+    switch (flag) {
+    case LimitFlag::BelowMinimum:
+        return "below_minimum";
+    case LimitFlag::AboveMaximum:
+        return "above_maximum";
+    case LimitFlag::Inside:
+        break;
+    }
+    return "";
+}
+
+std::string FormatUtc(std::chrono::system_clock::time_point time)
+{
+    using namespace std::chrono;
+    auto sinceEpoch = time.time_since_epoch();
+    auto wholeSeconds = duration_cast<seconds>(sinceEpoch);
+    if (sinceEpoch < wholeSeconds)
+        wholeSeconds -= seconds(1);
+    int milliseconds = static_cast<int>(duration_cast<std::chrono::milliseconds>(sinceEpoch - wholeSeconds).count());
+    std::time_t whole = static_cast<std::time_t>(wholeSeconds.count());
+    std::tm utc{};
+#if defined(_WIN32)
+    gmtime_s(&utc, &whole);
+#else
+    gmtime_r(&whole, &utc);
+#endif
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, milliseconds);
+    return text;
+}
+
+/* The reading in the unit asked for, without the unit. */
+static std::string FormatInUnit(double dbm, PowerUnit unit, const char *dbmFormat, const char *linearFormat)
+{
+    switch (unit) {
+    case PowerUnit::Milliwatt:
+        return FormatPortable(linearFormat, std::pow(10.0, dbm / 10.0));
+    case PowerUnit::Watt:
+        return FormatPortable(linearFormat, std::pow(10.0, dbm / 10.0) / 1000.0);
+    case PowerUnit::Dbm:
+        break;
+    }
+    return FormatPortable(dbmFormat, dbm);
+}
+
+static const char *UnitName(PowerUnit unit)
+{
+    switch (unit) {
+    case PowerUnit::Milliwatt:
+        return "mW";
+    case PowerUnit::Watt:
+        return "W";
+    case PowerUnit::Dbm:
+        break;
+    }
+    return "dBm";
+}
+
+std::string FormatTextReading(const ReadingLine &reading, PowerUnit unit, const PowerLimits &limits)
+{
+    if (ReadingStatusOf(reading.dbm) == ReadingStatus::Failed)
+        return "failed\n";
+    std::string text = FormatInUnit(reading.dbm, unit, "%.3f", "%.6g") + " " + UnitName(unit);
+    if (reading.flag == LimitFlag::BelowMinimum)
+        text += "  (below the minimum of " + FormatNumber("%g", limits.minimum) + " dBm)";
+    else if (reading.flag == LimitFlag::AboveMaximum)
+        text += "  (above the maximum of " + FormatNumber("%g", limits.maximum) + " dBm)";
+    return text + "\n";
+}
+
+std::string FormatTextSummary(const ReadingStatistics &statistics, RunEnd end)
+{
+    std::string text = "--\n";
+    text += "readings  " + std::to_string(statistics.count());
+    if (end == RunEnd::Interrupted)
+        text += " (stopped by Ctrl-C)";
+    else if (end == RunEnd::OutputFailed)
+        text += " (stopped: the output could not be written)";
+    text += "\n";
+    text += "failed    " + std::to_string(statistics.failed()) + "\n";
+    if (statistics.outOfRange() > 0)
+        text += "infinite  " + std::to_string(statistics.outOfRange()) + " (not in the figures below)\n";
+    if (statistics.outsideLimits() > 0)
+        text += "outside   " + std::to_string(statistics.outsideLimits()) + " (beyond the plug-in's power limits)\n";
+    if (statistics.valid() == 0) {
+        text += "no readings to average\n";
+        return text;
+    }
+    text += "mean      " + FormatNumber("%.3f", statistics.meanDbm()) + " dBm = " +
+            FormatNumber("%.6g", statistics.meanMilliwatts()) + " mW (averaged in linear power)\n";
+    text += "minimum   " + FormatNumber("%.3f", statistics.minimumDbm()) + " dBm\n";
+    text += "maximum   " + FormatNumber("%.3f", statistics.maximumDbm()) + " dBm\n";
+    double spread = statistics.standardDeviationDb();
+    text += "std dev   " + (std::isnan(spread) ? std::string("n/a (one reading)") : FormatNumber("%.3f", spread) + " dB") +
+            "\n";
+    return text;
+}
+
+std::string FormatCsvHeader(PowerUnit unit)
+{
+    const char *column = unit == PowerUnit::Milliwatt ? "mw" : unit == PowerUnit::Watt ? "w" : "dbm";
+    return std::string("index,time_utc,time_s,") + column + ",flag\n";
+}
+
+std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit)
+{
+    return std::to_string(reading.index) + "," + reading.utc + "," + FormatNumber("%.3f", reading.seconds) + "," +
+           FormatInUnit(reading.dbm, unit, "%.6f", "%.9g") + "," + LimitFlagName(reading.flag) + "\n";
+}
+
+std::string FormatJsonRun(const RunDescription &run)
+{
+    return "{\"type\":\"run\",\"instrument\":" + FormatJsonString(run.instrument) +
+           ",\"model\":" + FormatJsonString(run.model) +
+           ",\"power_min_dbm\":" + FormatJsonNumber("%g", run.limits.minimum) +
+           ",\"power_max_dbm\":" + FormatJsonNumber("%g", run.limits.maximum) +
+           ",\"started_utc\":" + FormatJsonString(run.startedUtc) + ",\"powermeter\":\"" POWERMETER_VERSION "\"}\n";
+}
+
+std::string FormatJsonReading(const ReadingLine &reading)
+{
+    std::string flag = reading.flag == LimitFlag::Inside ? "null" : std::string("\"") + LimitFlagName(reading.flag) + "\"";
+    return "{\"type\":\"reading\",\"index\":" + std::to_string(reading.index) +
+           ",\"time_utc\":\"" + reading.utc + "\",\"time_s\":" + FormatJsonNumber("%.3f", reading.seconds) +
+           ",\"dbm\":" + FormatJsonNumber("%.6f", reading.dbm) + ",\"status\":\"" +
+           ReadingStatusName(ReadingStatusOf(reading.dbm)) + "\",\"flag\":" + flag + "}\n";
+}
+
+std::string FormatJsonPace(long index, double intervalSeconds, double tookSeconds)
+{
+    return "{\"type\":\"pace\",\"index\":" + std::to_string(index) +
+           ",\"interval_s\":" + FormatJsonNumber("%.3f", intervalSeconds) +
+           ",\"took_s\":" + FormatJsonNumber("%.3f", tookSeconds) + "}\n";
+}
+
+std::string FormatJsonSummary(const ReadingStatistics &statistics, RunEnd end)
+{
+    return "{\"type\":\"summary\",\"readings\":" + std::to_string(statistics.count()) +
+           ",\"failed\":" + std::to_string(statistics.failed()) +
+           ",\"infinite\":" + std::to_string(statistics.outOfRange()) +
+           ",\"outside_limits\":" + std::to_string(statistics.outsideLimits()) +
+           ",\"mean_dbm\":" + FormatJsonNumber("%.6f", statistics.meanDbm()) +
+           ",\"mean_mw\":" + FormatJsonNumber("%.9g", statistics.meanMilliwatts()) +
+           ",\"min_dbm\":" + FormatJsonNumber("%.6f", statistics.minimumDbm()) +
+           ",\"max_dbm\":" + FormatJsonNumber("%.6f", statistics.maximumDbm()) +
+           ",\"stddev_db\":" + FormatJsonNumber("%.6f", statistics.standardDeviationDb()) +
+           ",\"stopped\":\"" + RunEndName(end) + "\"}\n";
+}
+
+std::string FormatJsonString(const std::string &text)
+{
+    std::string json = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t length = FormatUtf8Length(text, i);
+        if (length == 0) {
+            json += "\\ufffd";
+            ++i;
+            continue;
+        }
+        if (length > 1) {
+            json.append(text, i, length);
+            i += length;
+            continue;
+        }
+        switch (c) {
+        case '"': json += "\\\""; break;
+        case '\\': json += "\\\\"; break;
+        case '\n': json += "\\n"; break;
+        case '\r': json += "\\r"; break;
+        case '\t': json += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                json += escaped;
+            } else {
+                json += static_cast<char>(c);
+            }
+        }
+        ++i;
+    }
+    return json + "\"";
+}
+
+std::string FormatJsonMessage(long index, bool duringSetup, const std::string &text)
+{
+    return "{\"type\":\"message\",\"index\":" + std::to_string(index) + ",\"during\":\"" +
+           (duringSetup ? "setup" : "reading") + "\",\"text\":" + FormatJsonString(text) + "}\n";
+}
+
+std::string FormatJsonSensor(const SensorNews &news)
+{
+    std::string json = "{\"type\":\"sensor\",\"index\":" + std::to_string(news.index) + ",\"state\":\"";
+    switch (news.state) {
+    case SensorState::SetUpAgain:
+        return json + "set_up_again\"}\n";
+    case SensorState::Lost:
+        return json + "lost\"}\n";
+    case SensorState::Back:
+        break;
+    }
+    return json + "back\",\"after_s\":" + FormatJsonNumber("%.1f", news.lostSeconds) + "}\n";
+}
+
+std::string FormatPluginLine(const std::string &line)
+{
+    return line.empty() ? "plugin:" : "plugin: " + line;
+}
+
+std::string FormatSensorNews(const SensorNews &news)
+{
+    std::string reading = "reading " + std::to_string(news.index);
+    switch (news.state) {
+    case SensorState::SetUpAgain:
+        return reading + " failed; the sensor was set up again";
+    case SensorState::Lost:
+        return "sensor lost after " + reading + " (PowerMeterReset returned " + std::to_string(news.setupResult) +
+               "); setting it up again once a second";
+    case SensorState::Back:
+        break;
+    }
+    return "sensor set up again after " + FormatNumber("%.0f", news.lostSeconds) + " s";
+}

@@ -1,0 +1,90 @@
+/* How readings and run summaries are written: text for people, CSV and
+ * JSON Lines for programs. Every function returns whole lines. */
+#ifndef POWERMETER_HOST_READING_FORMAT_H
+#define POWERMETER_HOST_READING_FORMAT_H
+
+#include "readings/ReadingStatistics.h"
+#include "readings/ReadingTypes.h"
+
+#include <chrono>
+#include <string>
+
+LimitFlag LimitFlagOf(double dbm, double minimum, double maximum);
+
+/* One reading with what every format says of it. */
+struct ReadingLine {
+    long index = 0;
+    std::string utc;       /* wall-clock time, FormatUtc */
+    double seconds = 0.0;  /* since the start of the run */
+    double dbm = 0.0;
+    LimitFlag flag = LimitFlag::Inside;
+};
+
+/* "2026-12-11T16:21:47.123Z": ISO 8601, UTC, milliseconds. */
+std::string FormatUtc(std::chrono::system_clock::time_point time);
+
+/* ---- Text ------------------------------------------------------------------
+ * "-20.003 dBm", "0.00999271 mW", "9.99271e-06 W"; a failed reading is
+ * "failed", an infinite one "-inf dBm"; a flagged one is followed by
+ * "  (below the minimum of -100 dBm)". The summary's std dev is "n/a" for
+ * fewer than two readings. */
+std::string FormatTextReading(const ReadingLine &reading, PowerUnit unit, const PowerLimits &limits);
+std::string FormatTextSummary(const ReadingStatistics &statistics, RunEnd end);
+
+/* ---- CSV -------------------------------------------------------------------
+ * Header "index,time_utc,time_s,dbm,flag" (the power column "mw" or "w"
+ * in those units); a NaN or infinite reading is written "nan", "-inf" or
+ * "inf", which spreadsheet and numeric libraries read back; flag is empty,
+ * "below_minimum" or "above_maximum". */
+std::string FormatCsvHeader(PowerUnit unit);
+std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit);
+
+/* ---- JSON Lines ------------------------------------------------------------
+ * One object a line. The run starts with one object of "type" "run" (the
+ * instrument and its limits). A reading that is not a number has "dbm":
+ * null; its "status" says which ("ok", "failed", "-inf", "+inf"); "flag" is
+ * null, "below_minimum" or "above_maximum". The run ends with one object of
+ * "type" "summary". */
+struct RunDescription {
+    std::string instrument;
+    std::string model;
+    PowerLimits limits;
+    std::string startedUtc;
+};
+std::string FormatJsonRun(const RunDescription &run);
+std::string FormatJsonReading(const ReadingLine &reading);
+std::string FormatJsonSummary(const ReadingStatistics &statistics, RunEnd end);
+
+/* A line the plug-in printed, tied to the reading during (or after) which
+ * it came: {"type":"message","index":3,"during":"reading","text":"..."}.
+ * "during" is "setup" for the set-up before the first reading (index 0)
+ * and after a failed one, "reading" for the reading itself. */
+std::string FormatJsonMessage(long index, bool duringSetup, const std::string &text);
+
+/* The pace asked for with --interval could not be held: a reading (and
+ * what followed it) took longer. Said once a run.
+ * {"type":"pace","index":5,"interval_s":0.250,"took_s":0.412}. */
+std::string FormatJsonPace(long index, double intervalSeconds, double tookSeconds);
+
+/* The sensor lost after a failed reading, and back:
+ * {"type":"sensor","index":3,"state":"lost"},
+ * {"type":"sensor","index":3,"state":"back","after_s":12.0}. */
+std::string FormatJsonSensor(const SensorNews &news);
+
+/* ---- Lines for people ---------------------------------------------------------
+ * "plugin: <line>" for a line the plug-in printed, and what the run says
+ * of the sensor after a failed reading ("sensor lost after reading 3 ...").
+ * Without a line end. */
+std::string FormatPluginLine(const std::string &line);
+std::string FormatSensorNews(const SensorNews &news);
+
+/* A text as a JSON string, quotes included; bytes that are not valid
+ * UTF-8 come out as U+FFFD. */
+std::string FormatJsonString(const std::string &text);
+
+/* ---- Numbers ---------------------------------------------------------------
+ * printf-style, but never "nan"/"inf" in JSON: a non-finite value is null. */
+std::string FormatNumber(const char *format, double value);
+std::string FormatJsonNumber(const char *format, double value);
+
+#endif /* POWERMETER_HOST_READING_FORMAT_H */

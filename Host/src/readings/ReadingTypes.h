@@ -1,0 +1,45 @@
+/* The plain words every part of the host uses of readings and runs: how
+ * they are written, in which unit, how a run ended, where a reading lies
+ * against the limits and what happened to the sensor. No dependencies. */
+#ifndef POWERMETER_HOST_READING_TYPES_H
+#define POWERMETER_HOST_READING_TYPES_H
+
+#include <cstdint>
+
+enum class OutputFormat { Text, Csv, Json };
+
+/* How a run ended, for its summary. */
+enum class RunEnd {
+    Completed,
+    Interrupted,  /* Ctrl-C */
+    OutputFailed, /* its records could not be written */
+};
+
+/* The unit readings are written in, for text and CSV; JSON is in dBm. */
+enum class PowerUnit { Dbm, Milliwatt, Watt };
+
+/* Where a reading lies against the plug-in's own power limits. Only a
+ * finite reading is flagged. */
+enum class LimitFlag { Inside, BelowMinimum, AboveMaximum };
+
+/* The run's limits, for the flags' words. */
+struct PowerLimits {
+    double minimum = -100.0;
+    double maximum = 100.0;
+};
+
+/* What a caller hears of the sensor after a failed reading. */
+enum class SensorState {
+    SetUpAgain, /* the set-up right after the failed reading succeeded */
+    Lost,       /* it failed: the sensor is taken to be gone */
+    Back,       /* a later set-up succeeded: the sensor is back */
+};
+
+struct SensorNews {
+    SensorState state;
+    long index;           /* the failed reading's number */
+    double lostSeconds;   /* Back: how long the sensor was gone */
+    int32_t setupResult;  /* Lost: what PowerMeterReset returned */
+};
+
+#endif /* POWERMETER_HOST_READING_TYPES_H */
