@@ -1,5 +1,6 @@
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
+#include "commands/RunRecords.h"
 #include "formats/OutputTarget.h"
 #include "formats/ReadingFormat.h"
 #include "plot/SvgPlot.h"
@@ -7,46 +8,13 @@
 #include "run/Interrupt.h"
 #include "run/PluginCalls.h"
 #include "run/ReadingRun.h"
-#include "terminal/Progress.h"
-#include "terminal/Terminal.h"
+#include "terminal/ProgressLine.h"
 
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
-
-/* The progress line on a terminal's stderr, once a run has lasted a while. */
-class ReadProgress {
-public:
-    ReadProgress(long total) : total_(total), enabled_(TerminalIsInteractive(stderr)) {}
-
-    void show(long done, double elapsedSeconds)
-    {
-        if (!enabled_ || elapsedSeconds < 1.0)
-            return;
-        std::string text = ProgressText(done, total_, elapsedSeconds);
-        std::fprintf(stderr, "\r%s", text.c_str());
-        std::fflush(stderr);
-        shown_ = text.size();
-    }
-
-    /* Before any other output: the line is erased, to be drawn again. */
-    void clear()
-    {
-        if (shown_ == 0)
-            return;
-        std::fprintf(stderr, "\r%s\r", std::string(shown_, ' ').c_str());
-        std::fflush(stderr);
-        shown_ = 0;
-    }
-
-private:
-    long total_;
-    bool enabled_;
-    std::size_t shown_ = 0;
-};
 
 std::string ReadFormatReading(const ReadOptions &options, const ReadingLine &line, const PowerLimits &limits)
 {
@@ -60,75 +28,6 @@ std::string ReadFormatReading(const ReadOptions &options, const ReadingLine &lin
     }
     return FormatTextReading(line, options.unit, limits);
 }
-
-/* Where the plug-in's lines and the run's records go while a run lasts. */
-class ReadRecords {
-public:
-    ReadRecords(OutputTarget &out, ReadProgress &progress, bool json) : out_(out), progress_(progress), json_(json) {}
-
-    /* Once the target is open, records go to it; before, they wait. */
-    void opened()
-    {
-        opened_ = true;
-        for (const std::string &text : waiting_)
-            write(text);
-        waiting_.clear();
-    }
-
-    /* False once a write failed: the run stops. */
-    bool write(const std::string &text)
-    {
-        if (!opened_) {
-            waiting_.push_back(text);
-            return true;
-        }
-        if (failed_ || !out_.write(text))
-            failed_ = true;
-        return !failed_;
-    }
-
-    bool failed() const { return failed_; }
-
-    /* What the plug-in prints belongs to this reading (index 0: the first
-     * set-up), during it or during the set-up after it. */
-    void tie(long index, bool duringSetup)
-    {
-        index_ = index;
-        duringSetup_ = duringSetup;
-    }
-
-    void pluginLine(const std::string &line)
-    {
-        say(FormatPluginLine(line));
-        if (json_)
-            write(FormatJsonMessage(index_, duringSetup_, line));
-    }
-
-    void sensor(const SensorNews &news)
-    {
-        say("powermeter: " + FormatSensorNews(news));
-        if (json_)
-            write(FormatJsonSensor(news));
-    }
-
-    /* A line of the host's own on stderr, after the progress line. */
-    void say(const std::string &line)
-    {
-        progress_.clear();
-        std::fprintf(stderr, "%s\n", line.c_str());
-        std::fflush(stderr);
-    }
-
-private:
-    OutputTarget &out_;
-    ReadProgress &progress_;
-    bool json_;
-    bool opened_ = false;
-    bool failed_ = false;
-    std::vector<std::string> waiting_;
-    long index_ = 0;
-    bool duringSetup_ = true;
-};
 
 } // namespace
 
@@ -159,9 +58,9 @@ int ReadCommandRun(const ReadOptions &options)
     plan.count = options.count;
     plan.intervalSeconds = options.intervalSeconds;
     plan.durationSeconds = options.durationSeconds;
-    ReadProgress progress(plan.count);
+    ProgressLine progress(plan.count);
     bool json = options.format == OutputFormat::Json;
-    ReadRecords records(out, progress, json);
+    RunRecords records(out, progress, json);
 
     PluginCalls calls(plugin);
     if (!calls.start(options.passThrough, [&](const std::string &line) { records.pluginLine(line); }, error)) {
