@@ -40,30 +40,20 @@ char *TracerClockDigits(char *at, int64_t value, int count, char after)
 
 void TracerClockUtcText(int64_t utcMicroseconds, char (&text)[TracerUtcTextSize])
 {
-    const int64_t perDay = 86400LL * 1000000LL;
-    int64_t days = utcMicroseconds / perDay;
-    int64_t inDay = utcMicroseconds % perDay;
-    if (inDay < 0) {
-        inDay += perDay;
-        --days;
-    }
-    /* Days since 1970 to a civil date (proleptic Gregorian), by eras of 400
-     * years; gmtime is neither thread-safe nor the same on every C runtime. */
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-    const int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
-    const int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-
+    using namespace std::chrono;
+    /* The host's calendar (<chrono>'s proleptic Gregorian one): it neither
+     * allocates nor depends on the C runtime, as gmtime would. */
+    const sys_time<microseconds> time{microseconds(utcMicroseconds)};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const int64_t inDay = (time - day).count();
+    const int64_t year = static_cast<int>(date.year());
+    const int64_t month = static_cast<unsigned>(date.month());
     const int64_t seconds = inDay / 1000000;
     char *at = text;
     at = TracerClockDigits(at, year, 4, '-');
     at = TracerClockDigits(at, month, 2, '-');
-    at = TracerClockDigits(at, day, 2, 'T');
+    at = TracerClockDigits(at, static_cast<unsigned>(date.day()), 2, 'T');
     at = TracerClockDigits(at, seconds / 3600, 2, ':');
     at = TracerClockDigits(at, seconds / 60 % 60, 2, ':');
     at = TracerClockDigits(at, seconds % 60, 2, '.');

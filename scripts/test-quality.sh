@@ -72,7 +72,7 @@ clang_tidy() {
 # ---- cppcheck -----------------------------------------------------------------
 
 cppcheck_all() {
-    cppcheck --enable=warning,performance,portability --std=c++17 -q -j "$JOBS" \
+    cppcheck --enable=warning,performance,portability --std=c++20 -q -j "$JOBS" \
         --inline-suppr --suppressions-list=.cppcheck-suppressions --error-exitcode=1 \
         --library=googletest --library=posix --library=gnu \
         -I PowerMeter/RohdeSchwarzNRPZ -I RsnrpzDriver -I SimulatedSensor -I RsnrpzTracer -I PluginLoader -I Host/src \

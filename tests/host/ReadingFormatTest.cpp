@@ -1,5 +1,7 @@
 #include "formats/JsonReader.h"
+#include "formats/JsonText.h"
 #include "formats/ReadingFormat.h"
+#include "formats/UtcTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The record's pieces on their own: texts, numbers, the fetch's values and
 // the time, as the tracer formats them into its fixed buffer.
 #include "formats/JsonReader.h"
+#include "formats/UtcTime.h"
 #include "TracerClock.h"
 #include "TracerJson.h"
 
@@ -164,6 +165,10 @@ TEST(TracerFormatTest, TimesAreUtcWithMicroseconds)
         char text[TracerUtcTextSize];
         TracerClockUtcText(c.microseconds, text);
         EXPECT_STREQ(text, c.text) << c.microseconds;
+        // The host reads it back on the same calendar.
+        UtcMicroseconds parsed;
+        EXPECT_TRUE(ParseUtc(text, parsed)) << text;
+        EXPECT_EQ(parsed.time_since_epoch().count(), c.microseconds) << text;
     }
 }
 

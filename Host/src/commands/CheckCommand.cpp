@@ -1,7 +1,9 @@
-#include "PowerMeterPlugin.h"
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
+#include "formats/JsonText.h"
+#include "formats/Numbers.h"
 #include "formats/ReadingFormat.h"
+#include "PowerMeterPlugin.h"
 #include "run/PluginCalls.h"
 
 #include <algorithm>

@@ -1,8 +1,10 @@
-#include "run/CommandSupport.h"
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
-#include "run/PluginCalls.h"
+#include "formats/JsonText.h"
+#include "formats/Numbers.h"
 #include "formats/ReadingFormat.h"
+#include "run/CommandSupport.h"
+#include "run/PluginCalls.h"
 
 #include <cstdio>
 

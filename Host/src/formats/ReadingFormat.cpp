@@ -1,33 +1,9 @@
 #include "formats/ReadingFormat.h"
 
-#include "Utf8.h"
+#include "formats/JsonText.h"
+#include "formats/Numbers.h"
 
 #include <cmath>
-#include <cstdio>
-#include <ctime>
-
-std::string FormatNumber(const char *format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string FormatJsonNumber(const char *format, double value)
-{
-    return std::isfinite(value) ? FormatNumber(format, value) : "null";
-}
-
-/* printf spells the non-finite values differently from one C library to the
- * next (MSVCRT: "-1.#INF"); write them one way everywhere. */
-static std::string FormatPortable(const char *format, double value)
-{
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0.0 ? "-inf" : "inf";
-    return FormatNumber(format, value);
-}
 
 static const char *RunEndName(RunEnd end)
 {
@@ -40,13 +16,6 @@ static const char *RunEndName(RunEnd end)
         break;
     }
     return "completed";
-}
-
-/* The length of the valid UTF-8 sequence at text[at], or 0 if none starts there. */
-static std::size_t FormatUtf8Length(const std::string &text, std::size_t at)
-{
-    std::uint32_t code = 0;
-    return Utf8Sequence(reinterpret_cast<const unsigned char *>(text.data()) + at, text.size() - at, code);
 }
 
 LimitFlag LimitFlagOf(double dbm, double minimum, double maximum)
@@ -73,39 +42,18 @@ static const char *LimitFlagName(LimitFlag flag)
     return "";
 }
 
-std::string FormatUtc(std::chrono::system_clock::time_point time)
-{
-    using namespace std::chrono;
-    auto sinceEpoch = time.time_since_epoch();
-    auto wholeSeconds = duration_cast<seconds>(sinceEpoch);
-    if (sinceEpoch < wholeSeconds)
-        wholeSeconds -= seconds(1);
-    int milliseconds = static_cast<int>(duration_cast<std::chrono::milliseconds>(sinceEpoch - wholeSeconds).count());
-    std::time_t whole = static_cast<std::time_t>(wholeSeconds.count());
-    std::tm utc{};
-#if defined(_WIN32)
-    gmtime_s(&utc, &whole);
-#else
-    gmtime_r(&whole, &utc);
-#endif
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, milliseconds);
-    return text;
-}
-
 /* The reading in the unit asked for, without the unit. */
 static std::string FormatInUnit(double dbm, PowerUnit unit, const char *dbmFormat, const char *linearFormat)
 {
     switch (unit) {
     case PowerUnit::Milliwatt:
-        return FormatPortable(linearFormat, std::pow(10.0, dbm / 10.0));
+        return FormatPortableNumber(linearFormat, std::pow(10.0, dbm / 10.0));
     case PowerUnit::Watt:
-        return FormatPortable(linearFormat, std::pow(10.0, dbm / 10.0) / 1000.0);
+        return FormatPortableNumber(linearFormat, std::pow(10.0, dbm / 10.0) / 1000.0);
     case PowerUnit::Dbm:
         break;
     }
-    return FormatPortable(dbmFormat, dbm);
+    return FormatPortableNumber(dbmFormat, dbm);
 }
 
 static const char *UnitName(PowerUnit unit)
@@ -210,42 +158,6 @@ std::string FormatJsonSummary(const ReadingStatistics &statistics, RunEnd end)
            ",\"max_dbm\":" + FormatJsonNumber("%.6f", statistics.maximumDbm()) +
            ",\"stddev_db\":" + FormatJsonNumber("%.6f", statistics.standardDeviationDb()) +
            ",\"stopped\":\"" + RunEndName(end) + "\"}\n";
-}
-
-std::string FormatJsonString(const std::string &text)
-{
-    std::string json = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t length = FormatUtf8Length(text, i);
-        if (length == 0) {
-            json += "\\ufffd";
-            ++i;
-            continue;
-        }
-        if (length > 1) {
-            json.append(text, i, length);
-            i += length;
-            continue;
-        }
-        switch (c) {
-        case '"': json += "\\\""; break;
-        case '\\': json += "\\\\"; break;
-        case '\n': json += "\\n"; break;
-        case '\r': json += "\\r"; break;
-        case '\t': json += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                json += escaped;
-            } else {
-                json += static_cast<char>(c);
-            }
-        }
-        ++i;
-    }
-    return json + "\"";
 }
 
 std::string FormatJsonMessage(long index, bool duringSetup, const std::string &text)

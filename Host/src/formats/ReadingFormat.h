@@ -6,7 +6,6 @@
 #include "readings/ReadingStatistics.h"
 #include "readings/ReadingTypes.h"
 
-#include <chrono>
 #include <string>
 
 LimitFlag LimitFlagOf(double dbm, double minimum, double maximum);
@@ -19,9 +18,6 @@ struct ReadingLine {
     double dbm = 0.0;
     LimitFlag flag = LimitFlag::Inside;
 };
-
-/* "2026-12-11T16:21:47.123Z": ISO 8601, UTC, milliseconds. */
-std::string FormatUtc(std::chrono::system_clock::time_point time);
 
 /* ---- Text ------------------------------------------------------------------
  * "-20.003 dBm", "0.00999271 mW", "9.99271e-06 W"; a failed reading is
@@ -77,14 +73,5 @@ std::string FormatJsonSensor(const SensorNews &news);
  * Without a line end. */
 std::string FormatPluginLine(const std::string &line);
 std::string FormatSensorNews(const SensorNews &news);
-
-/* A text as a JSON string, quotes included; bytes that are not valid
- * UTF-8 come out as U+FFFD. */
-std::string FormatJsonString(const std::string &text);
-
-/* ---- Numbers ---------------------------------------------------------------
- * printf-style, but never "nan"/"inf" in JSON: a non-finite value is null. */
-std::string FormatNumber(const char *format, double value);
-std::string FormatJsonNumber(const char *format, double value);
 
 #endif /* POWERMETER_HOST_READING_FORMAT_H */

@@ -1,6 +1,6 @@
 #include "run/ReadingRun.h"
 
-#include "formats/ReadingFormat.h"
+#include "formats/UtcTime.h"
 #include "run/Interrupt.h"
 #include "run/Recovery.h"
 

@@ -1,7 +1,8 @@
 #include "terminal/WatchScreen.h"
 
-#include "terminal/BigText.h"
+#include "formats/Numbers.h"
 #include "formats/ReadingFormat.h"
+#include "terminal/BigText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "trace/TraceFormat.h"
 
+#include "formats/JsonText.h"
+#include "formats/Numbers.h"
 #include "formats/ReadingFormat.h"
 
 #include <cmath>

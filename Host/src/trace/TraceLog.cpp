@@ -1,6 +1,7 @@
 #include "trace/TraceLog.h"
 
 #include "formats/JsonReader.h"
+#include "formats/JsonText.h"
 #include "formats/OutputTarget.h"
 #include "formats/ReadingFormat.h"
 #include "RsnrpzOperations.h"
