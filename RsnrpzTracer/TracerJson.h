@@ -1,7 +1,11 @@
 /* One JSON object formatted into a buffer the caller owns: no allocation,
  * no locale, never a byte past the end. The record writer uses it with
  * a buffer big enough for any record (1024 numbers, four texts); should
- * something still not fit, the object is marked overflowed. */
+ * something still not fit, the object is marked overflowed.
+ *
+ * Written by hand rather than with the host's JSON library: the tracer
+ * runs inside the host's process on the driver's path, where a call must
+ * not allocate. */
 #ifndef POWERMETER_TRACER_TRACER_JSON_H
 #define POWERMETER_TRACER_TRACER_JSON_H
 
