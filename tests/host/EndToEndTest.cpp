@@ -1,9 +1,10 @@
 /* The built powermeter over the simulated sensor beside it: what a test
  * engineer sees on stdout and stderr, and the exit codes. */
-#include "Environment.h"
 #include "commands/ExitCodes.h"
+#include "Environment.h"
 #include "formats/JsonReader.h"
 #include "ProgramRun.h"
+#include "Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,7 @@ protected:
     {
         // Readings complete at once and repeat from run to run.
         EnvironmentSimulatedSensor("42");
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch = fs::temp_directory_path() / ("powermeter-" + std::string(test->name()));
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
+        scratch = ScratchFolderOfThisTest("powermeter-");
         // Windows also looks for a plug-in's driver in the current folder:
         // run where no driver is.
         previousFolder = fs::current_path();

@@ -2,6 +2,7 @@
 #include "commands/ExitCodes.h"
 #include "formats/ReadingFormat.h"
 #include "plot/RunFile.h"
+#include "Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -212,10 +213,7 @@ class RunFileFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch = fs::temp_directory_path() / ("powermeter-" + std::string(test->name()));
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
+        scratch = ScratchFolderOfThisTest("powermeter-");
     }
 
     void TearDown() override

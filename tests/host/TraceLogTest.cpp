@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "commands/ExitCodes.h"
 #include "formats/JsonReader.h"
+#include "Scratch.h"
 #include "StdoutCapture.h"
 #include "trace/TraceFormat.h"
 
@@ -377,10 +378,7 @@ class TraceFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("powermeter-" + std::string(test->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = ScratchFolderOfThisTest("powermeter-");
     }
 
     void TearDown() override

@@ -1,5 +1,6 @@
 // Readings that follow a level trace (RSNRPZ_SIM_TRACE), with the driver
 // called as the plug-in calls it.
+#include "Scratch.h"
 #include "SimulatorTest.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +62,7 @@ protected:
     // that builds testing side by side do not share it.
     std::string writeTrace(const std::string &name, const std::string &content)
     {
-        std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                     ("powermeter-trace-" + std::to_string(unique) + "-" + name + ".txt");
+        std::filesystem::path file = ScratchFile("powermeter-trace-" + std::to_string(unique) + "-" + name, ".txt");
         std::ofstream(file, std::ios::binary) << content;
         files.push_back(file);
         return file.string();
@@ -197,7 +197,7 @@ TEST_F(SimulatedLevelTraceTest, BadFilesAreRefusedAtTheOpenWithFileLineAndFault)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = c.written ? writeTrace(c.name, c.content)
-                                     : (std::filesystem::temp_directory_path() / "powermeter-no-such-trace.txt").string();
+                                     : ScratchFile("powermeter-no-such-trace", ".txt").string();
         EnvironmentSet(SIM_ENV_TRACE, path.c_str());
         RsnrpzSession session = 99;
         EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &session), SimStatusBadTrace);

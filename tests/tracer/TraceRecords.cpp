@@ -1,15 +1,11 @@
 #include "TraceRecords.h"
 
+#include "Scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <system_error>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -32,12 +28,7 @@ public:
 
 fs::path TraceFileOfThisProcess()
 {
-#if defined(_WIN32)
-    unsigned long process = GetCurrentProcessId();
-#else
-    long process = static_cast<long>(getpid());
-#endif
-    return fs::temp_directory_path() / ("rsnrpz-tracer-test-" + std::to_string(process) + ".jsonl");
+    return ScratchFile("rsnrpz-tracer-test", ".jsonl");
 }
 
 std::uintmax_t TraceFileSize(const fs::path &file)

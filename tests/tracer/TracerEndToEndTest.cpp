@@ -2,10 +2,11 @@
 // and the tracer in a folder of their own, the tracer forwarding to the
 // simulated sensor beside powermeter. The readings must be those of a run
 // without the tracer, and the trace the calls the plug-in made.
-#include "Environment.h"
 #include "commands/ExitCodes.h"
+#include "Environment.h"
 #include "ProgramRun.h"
 #include "RsnrpzTracer.h"
+#include "Scratch.h"
 #include "TraceRecords.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,7 @@ protected:
     {
         // Readings complete at once and repeat from run to run.
         EnvironmentSimulatedSensor("1");
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch = fs::temp_directory_path() / ("rsnrpz-tracer-" + std::string(test->name()));
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
+        scratch = ScratchFolderOfThisTest("rsnrpz-tracer-");
         trace = scratch / "trace.jsonl";
         EnvironmentSet(TRACER_ENV_DRIVER, (ProgramFolder() / POWERMETER_DRIVER_FILE).string().c_str());
         EnvironmentSet(TRACER_ENV_FILE, trace.string().c_str());

@@ -6,9 +6,10 @@
 // comes last, and CTest runs each test in a process of its own anyway.
 #include "Environment.h"
 #include "PluginLibrary.h"
-#include "RsnrpzTracer.h"
-#include "TraceRecords.h"
 #include "rsnrpz.h"
+#include "RsnrpzTracer.h"
+#include "Scratch.h"
+#include "TraceRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,7 @@ protected:
     {
         EnvironmentSet(TRACER_ENV_FILE, trace.string().c_str());
         start = TraceFileSize(trace);
-        scratch = fs::temp_directory_path() / "rsnrpz-tracer-unavailable";
-        fs::create_directories(scratch);
+        scratch = ScratchFolder("rsnrpz-tracer-unavailable");
     }
 
     void TearDown() override

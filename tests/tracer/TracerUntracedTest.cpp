@@ -2,9 +2,10 @@
 // go on, forwarded as ever. The first call of a process decides the trace
 // file, so this program has this one test.
 #include "Environment.h"
-#include "RsnrpzTracer.h"
-#include "SimulatedSensor.h"
 #include "rsnrpz.h"
+#include "RsnrpzTracer.h"
+#include "Scratch.h"
+#include "SimulatedSensor.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +65,7 @@ template <typename Action> std::string CapturedStderr(const fs::path &file, Acti
 
 TEST(TracerUntracedTest, AnUnwritableTraceFileIsReportedOnceAndCallsGoOn)
 {
-    const fs::path scratch = fs::temp_directory_path() / "rsnrpz-tracer-untraced";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    const fs::path scratch = ScratchFolder("rsnrpz-tracer-untraced");
     const fs::path trace = scratch / "no-such-folder" / "trace.jsonl";
     EnvironmentSimulatedSensor("1");
     EnvironmentSet(TRACER_ENV_DRIVER, TRACER_SIMULATED_DRIVER);
