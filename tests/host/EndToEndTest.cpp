@@ -317,7 +317,7 @@ TEST_F(EndToEndTest, SensorPulledMidRunKeepsJsonValidAndSaysWhenItIsLostAndBack)
         << result.out;
     EXPECT_TRUE(Contains(result.out, "{\"type\":\"sensor\",\"index\":3,\"state\":\"lost\"}\n")) << result.out;
     EXPECT_TRUE(std::regex_search(result.out, std::regex("\\{\"type\":\"sensor\",\"index\":3,\"state\":\"back\","
-                                                         "\"after_s\":[12]\\.[0-9]\\}")))
+                                                         "\"after_s\":[12]\\.[0-9],\"retries\":[0-9]+\\}")))
         << result.out;
     EXPECT_TRUE(Contains(others.back(), "{\"type\":\"summary\",\"readings\":5,\"failed\":1,")) << others.back();
     // The same, said once each on stderr.

@@ -38,24 +38,42 @@ protected:
     void TearDown() override { InterruptResetForTest(); }
 
     // Recovers after reading 7 with these answers from PowerMeterReset;
-    // returns what it said of the sensor, a word a piece.
+    // returns what it said of the sensor, a word a piece (retries only
+    // when asked for).
     std::vector<std::string> recover(std::deque<int32_t> results, bool &carriedOn)
+    {
+        RecoveryBounds bounds;
+        bounds.period = std::chrono::milliseconds(1);
+        return recover(std::move(results), bounds, carriedOn);
+    }
+
+    std::vector<std::string> recover(std::deque<int32_t> results, const RecoveryBounds &bounds, bool &carriedOn,
+                                     bool withRetries = false)
     {
         ResetResults = std::move(results);
         std::vector<std::string> news;
-        carriedOn = RecoverSensor(
+        ended = RecoverSensor(
             calls, 7,
             [&](const SensorNews &item) {
                 EXPECT_EQ(item.index, 7);
+                std::string retries = withRetries ? " " + std::to_string(item.retries) : std::string();
                 switch (item.state) {
                 case SensorState::SetUpAgain: news.push_back("set up again"); break;
                 case SensorState::Lost: news.push_back("lost " + std::to_string(item.setupResult)); break;
-                case SensorState::Back: news.push_back("back"); break;
+                case SensorState::Back: news.push_back("back" + retries); break;
+                case SensorState::Retrying:
+                    if (withRetries)
+                        news.push_back("retrying" + retries);
+                    break;
+                case SensorState::StillLost: news.push_back("still lost" + retries); break;
                 }
             },
-            std::chrono::milliseconds(1));
+            bounds);
+        carriedOn = ended == RecoveryEnd::Recovered;
         return news;
     }
+
+    RecoveryEnd ended = RecoveryEnd::Recovered;
 
     PowerMeterPlugin plugin;
     PluginCalls calls{plugin};
@@ -82,6 +100,74 @@ TEST_F(RecoveryTest, SaysOnceWhenTheSensorIsLostAndOnceWhenItIsBack)
         EXPECT_TRUE(carriedOn);
         EXPECT_EQ(ResetCalls, static_cast<int>(c.resets.size())) << "one set-up a period, none after success";
     }
+}
+
+TEST_F(RecoveryTest, CountsTheRetriesOfAnOutage)
+{
+    RecoveryBounds bounds;
+    bounds.period = std::chrono::milliseconds(1);
+    bool carriedOn = false;
+    EXPECT_EQ(recover({-1, -1, -1, 0}, bounds, carriedOn, true),
+              (std::vector<std::string>{"lost -1", "retrying 1", "retrying 2", "back 3"}));
+    EXPECT_TRUE(carriedOn);
+}
+
+// A sensor that never comes back: the wait for it ends the recovery, and
+// so does the run's own end, whichever comes first.
+TEST_F(RecoveryTest, ALostSensorIsWaitedForNoLongerThanTheRunAllows)
+{
+    const std::deque<int32_t> gone(1000, -1);
+    struct Case {
+        const char *what;
+        double waitSeconds;
+        bool runOverAlready;
+        RecoveryEnd end;
+        std::vector<std::string> news;
+        int resets;
+    };
+    const Case cases[] = {
+        {"no wait: the first failed set-up ends it", 0.0, false, RecoveryEnd::WaitOver, {"lost -1", "still lost 0"}, 1},
+        {"the run is over: no set-up starts", -1.0, true, RecoveryEnd::RunOver, {}, 0},
+        {"the run is over before the wait is", 3600.0, true, RecoveryEnd::RunOver, {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetCalls = 0;
+        RecoveryBounds bounds;
+        bounds.period = std::chrono::milliseconds(1);
+        bounds.waitSeconds = c.waitSeconds;
+        if (c.runOverAlready)
+            bounds.runEnds = std::chrono::steady_clock::now();
+        bool carriedOn = true;
+        EXPECT_EQ(recover(gone, bounds, carriedOn, true), c.news);
+        EXPECT_FALSE(carriedOn);
+        EXPECT_EQ(ended, c.end);
+        EXPECT_EQ(ResetCalls, c.resets);
+    }
+}
+
+TEST_F(RecoveryTest, AWaitThatRunsOutSaysHowLongAndHowOftenItTried)
+{
+    RecoveryBounds bounds;
+    bounds.period = std::chrono::milliseconds(1);
+    bounds.waitSeconds = 0.02;
+    bool carriedOn = true;
+    std::vector<std::string> news = recover(std::deque<int32_t>(100000, -1), bounds, carriedOn, true);
+    EXPECT_EQ(ended, RecoveryEnd::WaitOver);
+    ASSERT_GE(news.size(), 2u);
+    EXPECT_EQ(news.front(), "lost -1");
+    EXPECT_EQ(news.back(), "still lost " + std::to_string(ResetCalls - 1)) << "every set-up after the first counted";
+}
+
+TEST_F(RecoveryTest, TheRunsEndStopsTheRetriesOfALostSensor)
+{
+    RecoveryBounds bounds;
+    bounds.period = std::chrono::milliseconds(1);
+    bounds.runEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    bool carriedOn = true;
+    std::vector<std::string> news = recover(std::deque<int32_t>(100000, -1), bounds, carriedOn, true);
+    EXPECT_EQ(ended, RecoveryEnd::RunOver);
+    EXPECT_EQ(news.back(), "still lost " + std::to_string(ResetCalls - 1));
 }
 
 void NoQuit(int) {}

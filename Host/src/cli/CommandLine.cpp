@@ -75,6 +75,35 @@ void CommandLinePace(CLI::App &command, double &interval, double &duration)
         ->check(CommandLineSeconds);
 }
 
+/* A time in seconds from 0, or "forever". */
+const CLI::Validator CommandLineWait(
+    [](std::string &text) -> std::string {
+        char *end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        if (text == "forever" || (!text.empty() && *end == '\0' && value >= 0.0 && value <= 1e9))
+            return std::string();
+        return "must be a number of seconds from 0, or forever, not " + text;
+    },
+    "");
+
+/* --wait-for-sensor SECONDS|forever; its default depends on the run. */
+CLI::Option *CommandLineWaitForSensor(CLI::App &command, std::string &wait, const char *byDefault)
+{
+    return command
+        .add_option("--wait-for-sensor", wait,
+                    std::string("How long a lost sensor is set up again, once a second, before the run ends "
+                                "with exit code 4 (default: ") +
+                        byDefault + ")")
+        ->type_name("SECONDS|forever")
+        ->check(CommandLineWait);
+}
+
+/* "forever" is below 0. */
+double CommandLineWaitSeconds(const std::string &wait)
+{
+    return wait == "forever" ? -1.0 : std::strtod(wait.c_str(), nullptr);
+}
+
 /* --plugin PATH. */
 void CommandLinePlugin(CLI::App &command, std::string &plugin)
 {
@@ -82,16 +111,15 @@ void CommandLinePlugin(CLI::App &command, std::string &plugin)
 }
 
 /* --format: text and json, and csv for readings. */
-void CommandLineFormat(CLI::App &command, std::string &format, bool withCsv)
+CLI::Option *CommandLineFormat(CLI::App &command, std::string &format, bool withCsv)
 {
     if (withCsv)
-        command.add_option("--format", format, "text (default), csv or json (JSON Lines)")
+        return command.add_option("--format", format, "text (default), csv or json (JSON Lines)")
             ->type_name("FORMAT")
             ->check(CLI::IsMember({"text", "csv", "json"}));
-    else
-        command.add_option("--format", format, "text (default) or json")
-            ->type_name("FORMAT")
-            ->check(CLI::IsMember({"text", "json"}));
+    return command.add_option("--format", format, "text (default) or json")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"text", "json"}));
 }
 
 OutputFormat CommandLineFormatOf(const std::string &format)
@@ -167,6 +195,8 @@ int CommandLineRun(int argc, const char *const *argv)
     readCommand->add_option("--plot", read.plot, "Draw the run as an SVG chart into FILE.svg when it ends")
         ->type_name("FILE.svg")
         ->check(CommandLineNotEmpty);
+    std::string readWait;
+    CommandLineWaitForSensor(*readCommand, readWait, "30 with -n, until the end of --duration, forever with --continuous");
     CommandLinePlugin(*readCommand, read.plugin);
     readCommand->add_flag("--raw-plugin-output", read.passThrough, CommandLineRawHelp);
     readCommand->callback([&] {
@@ -175,6 +205,11 @@ int CommandLineRun(int argc, const char *const *argv)
         // Until Ctrl-C, or for as long as --duration says when no count is given.
         if (continuous || (read.durationSeconds > 0.0 && count->count() == 0))
             read.count = 0;
+        // A script's run of COUNT readings must end; a logger waits.
+        if (!readWait.empty())
+            read.sensorWaitSeconds = CommandLineWaitSeconds(readWait);
+        else if (read.count == 0)
+            read.sensorWaitSeconds = -1.0;
         command = [&] { return ReadCommandRun(read); };
     });
 
@@ -185,9 +220,29 @@ int CommandLineRun(int argc, const char *const *argv)
         ->type_name("COUNT")
         ->check(CommandLineCount);
     CommandLinePace(*watchCommand, watch.intervalSeconds, watch.durationSeconds);
+    std::string watchWait;
+    CommandLineWaitForSensor(*watchCommand, watchWait, "forever; a --duration ends the wait too");
+    std::string watchFormat = "text";
+    CLI::Option *watchOutput =
+        watchCommand
+            ->add_option("-o,--output", watch.output,
+                         "Also write the readings to FILE, as read does, opened once the sensor is set up")
+            ->type_name("FILE")
+            ->check(CommandLineNotEmpty);
+    CommandLineFormat(*watchCommand, watchFormat, true)->needs(watchOutput);
+    watchCommand->add_flag("--append", watch.append, "Add to the end of FILE instead of replacing it")
+        ->needs(watchOutput);
+    watchCommand->add_option("--plot", watch.plot, "Draw the run as an SVG chart into FILE.svg when it ends")
+        ->type_name("FILE.svg")
+        ->check(CommandLineNotEmpty);
     CommandLinePlugin(*watchCommand, watch.plugin);
     watchCommand->add_flag("--raw-plugin-output", watch.passThrough, CommandLineRawHelp);
-    watchCommand->callback([&] { command = [&] { return WatchCommandRun(watch); }; });
+    watchCommand->callback([&] {
+        watch.format = CommandLineFormatOf(watchFormat);
+        if (!watchWait.empty())
+            watch.sensorWaitSeconds = CommandLineWaitSeconds(watchWait);
+        command = [&] { return WatchCommandRun(watch); };
+    });
 
     CheckOptions check;
     std::string checkFormat = "text";

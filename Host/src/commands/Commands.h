@@ -25,6 +25,7 @@ struct ReadOptions {
     bool append = false;
     std::string plot;   /* an SVG chart of the run, written when it ends */
     bool passThrough = false; /* the plug-in prints straight to stdout */
+    double sensorWaitSeconds = 30.0; /* how long a lost sensor is waited for; below 0: for ever */
 };
 int ReadCommandRun(const ReadOptions &options);
 
@@ -34,6 +35,12 @@ struct WatchOptions {
     double intervalSeconds = 0.0;
     double durationSeconds = 0.0;
     bool passThrough = false;
+    double sensorWaitSeconds = -1.0; /* below 0: for ever */
+    /* Records, as read writes them: only into a file. */
+    std::string output; /* empty: none */
+    bool append = false;
+    OutputFormat format = OutputFormat::Text;
+    std::string plot;
 };
 int WatchCommandRun(const WatchOptions &options);
 

@@ -7,7 +7,7 @@ enum ExitCode {
     ExitReadingFailed = 1,   /* at least one reading failed (NaN) */
     ExitUsage = 2,           /* bad command line */
     ExitPluginUnusable = 3,  /* plug-in not loaded, or entry points missing */
-    ExitSetupFailed = 4,     /* EquipmentSetup returned -1: no sensor */
+    ExitSetupFailed = 4,     /* EquipmentSetup returned -1, or the sensor stayed away too long */
     ExitOutputFailed = 5,    /* the records could not be written (--output, stdout) */
 };
 
@@ -18,7 +18,10 @@ enum ExitCode {
     "  1  at least one reading failed (NaN)\n"                                      \
     "  2  bad command line\n"                                                       \
     "  3  plug-in could not be loaded, or entry points are missing\n"               \
-    "  4  sensor set-up failed (EquipmentSetup returned -1)\n"                      \
-    "  5  the readings could not be written (the --output file, standard output)\n"
+    "  4  sensor set-up failed (EquipmentSetup returned -1), or a lost sensor\n"     \
+    "     stayed away longer than --wait-for-sensor\n"                              \
+    "  5  the readings could not be written (the --output file, standard output)\n"  \
+    "  129, 130, 143  ended by SIGHUP, Ctrl-C, SIGTERM (128 + the signal); Ctrl-C\n"  \
+    "     ending --continuous or a watch without -n or --duration exits as 0 or 1\n"
 
 #endif /* POWERMETER_HOST_EXIT_CODES_H */

@@ -4,7 +4,15 @@
 #include "formats/ReadingFormat.h"
 #include "terminal/ProgressLine.h"
 
+#include <algorithm>
 #include <cstdio>
+
+namespace {
+
+/* Distinct set-up lines remembered in one outage: a plug-in prints four. */
+constexpr std::size_t RunRecordsSetupLines = 32;
+
+} // namespace
 
 void RunRecords::opened()
 {
@@ -16,6 +24,8 @@ void RunRecords::opened()
 
 bool RunRecords::write(const std::string &text)
 {
+    if (discard_)
+        return true;
     if (!opened_) {
         waiting_.push_back(text);
         return true;
@@ -25,22 +35,58 @@ bool RunRecords::write(const std::string &text)
     return !failed_;
 }
 
+void RunRecords::tie(long index, bool duringSetup)
+{
+    if (index != index_ || !duringSetup) {
+        setupLines_.clear();
+        outage_ = false;
+        repeated_ = 0;
+    }
+    index_ = index;
+    duringSetup_ = duringSetup;
+}
+
 void RunRecords::pluginLine(const std::string &line)
 {
-    say(FormatPluginLine(line));
+    if (duringSetup_) {
+        bool seen = std::find(setupLines_.begin(), setupLines_.end(), line) != setupLines_.end();
+        if (seen && outage_) {
+            ++repeated_;
+            return;
+        }
+        if (!seen && setupLines_.size() < RunRecordsSetupLines)
+            setupLines_.push_back(line);
+    }
+    show(FormatPluginLine(line), RunLine::Plugin);
     if (json_)
         write(FormatJsonMessage(index_, duringSetup_, line));
 }
 
 void RunRecords::sensor(const SensorNews &news)
 {
-    say("powermeter: " + FormatSensorNews(news));
-    if (json_)
+    if (news.state == SensorState::Retrying)
+        return;
+    show("powermeter: " + FormatSensorNews(news), RunLine::Sensor);
+    if (news.state == SensorState::Lost)
+        outage_ = true;
+    if (news.state == SensorState::Back || news.state == SensorState::StillLost) {
+        // The outage's account: how often the set-up was tried, and what
+        // of the plug-in's was left out.
+        if (news.retries > 0 || repeated_ > 0)
+            show("powermeter: " + FormatOutageCount(news.retries, repeated_), RunLine::Sensor);
+        outage_ = false;
+        repeated_ = 0;
+    }
+    if (json_ && news.state != SensorState::Retrying)
         write(FormatJsonSensor(news));
 }
 
-void RunRecords::say(const std::string &line)
+void RunRecords::show(const std::string &line, RunLine kind)
 {
+    if (shown_) {
+        shown_(line, kind);
+        return;
+    }
     progress_.clear();
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);

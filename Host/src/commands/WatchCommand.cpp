@@ -1,87 +1,216 @@
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
-#include "formats/ReadingFormat.h"
-#include "run/CommandSupport.h"
-#include "run/Interrupt.h"
-#include "run/PluginCalls.h"
+#include "commands/RunSession.h"
+#include "formats/OutputTarget.h"
 #include "run/ReadingRun.h"
 #include "terminal/Terminal.h"
 #include "terminal/WatchScreen.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+/* "12:03:41", local time: when something happened, for the person
+ * watching. */
+std::string WatchClock()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+/* The live screen: drawn again after every reading, and while the run
+ * waits whenever the terminal's size changed or a message left. */
+class WatchDisplay {
+public:
+    explicit WatchDisplay(WatchState &state) : state_(state), start_(std::chrono::steady_clock::now()) {}
+
+    bool begin()
+    {
+        live_ = TerminalScreenBegin(stdout);
+        utf8_ = live_ && TerminalUsesUtf8();
+        return live_;
+    }
+    bool live() const { return live_; }
+
+    double seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+    /* False once a write failed; failure() says what. */
+    bool draw()
+    {
+        if (!failure_.empty())
+            return false;
+        int columns = TerminalColumns(stdout, 80);
+        int rows = TerminalRows(stdout, 24);
+        bool resized = columns != columns_ || rows != rows_;
+        columns_ = columns;
+        rows_ = rows;
+        errno = 0;
+        if (!TerminalScreenDraw(stdout, WatchScreenRender(state_, columns, rows, utf8_), resized)) {
+            failure_ = std::string("cannot write to the terminal: ") + std::strerror(errno != 0 ? errno : EIO);
+            return false;
+        }
+        return true;
+    }
+
+    /* While the run waits: a new size, a message gone. */
+    bool refresh()
+    {
+        bool forgot = WatchForget(state_, seconds());
+        if (forgot || TerminalColumns(stdout, 80) != columns_ || TerminalRows(stdout, 24) != rows_)
+            return draw();
+        return failure_.empty();
+    }
+
+    bool end()
+    {
+        if (live_ && !TerminalScreenEnd(stdout) && failure_.empty())
+            failure_ = std::string("cannot write to the terminal: ") + std::strerror(errno != 0 ? errno : EIO);
+        live_ = false;
+        return failure_.empty();
+    }
+
+    const std::string &failure() const { return failure_; }
+
+private:
+    WatchState &state_;
+    std::chrono::steady_clock::time_point start_;
+    bool live_ = false;
+    bool utf8_ = false;
+    int columns_ = 0;
+    int rows_ = 0;
+    std::string failure_;
+};
+
+/* What the live screen tells of the sensor. */
+void WatchSensorNews(WatchState &state, const SensorNews &news, std::string &lostAt, double now)
+{
+    switch (news.state) {
+    case SensorState::SetUpAgain:
+        WatchNote(state, FormatSensorNews(news), WatchClock(), now);
+        return;
+    case SensorState::Lost:
+        lostAt = WatchClock();
+        state.sensor = "sensor lost " + lostAt + ", retrying";
+        return;
+    case SensorState::Retrying:
+        state.sensor = "sensor lost " + lostAt + ", retrying (" + std::to_string(news.retries) + ")";
+        return;
+    case SensorState::Back:
+        // What was said of the outage leaves with it.
+        state.sensor.clear();
+        state.messages.clear();
+        WatchNote(state, "sensor back after " + FormatNumber("%.0f", news.lostSeconds) + " s", WatchClock(), now);
+        return;
+    case SensorState::StillLost:
+        return;
+    }
+}
+
+} // namespace
 
 int WatchCommandRun(const WatchOptions &options)
 {
-    PluginLibrary library;
-    PowerMeterPlugin plugin;
-    if (!CommandOpenPlugin(options.plugin, library, plugin))
-        return ExitPluginUnusable;
+    RunSessionOptions session;
+    session.plugin = options.plugin;
+    session.passThrough = options.passThrough;
+    session.records = !options.output.empty();
+    session.output = options.output;
+    session.append = options.append;
+    session.format = options.format;
+    session.plot = options.plot;
+    session.intervalSeconds = options.intervalSeconds;
+    session.progress = false;
+    session.count = options.count;
+    session.openEnded = options.count == 0 && options.durationSeconds <= 0.0;
+    RunSession run(session);
+    int begun = run.begin();
+    if (begun != 0)
+        return begun;
 
-    // A live screen shows the plug-in's latest line and the sensor's state
-    // itself; lines on the same terminal would scroll it away.
-    bool live = false;
     WatchState state;
-    auto say = [](const std::string &line) {
-        std::fprintf(stderr, "%s\n", line.c_str());
-        std::fflush(stderr);
-    };
-    PluginCalls calls(plugin);
+    state.instrument = run.description().instrument;
+    state.powerMinimum = run.description().limits.minimum;
+    state.powerMaximum = run.description().limits.maximum;
+
+    // A live screen shows the plug-in's lines and the sensor's state
+    // itself; lines on the same terminal would scroll it away.
+    WatchDisplay display(state);
+    OutputTarget lines; // one line per reading when stdout is no terminal
     std::string error;
-    auto onLine = [&](const std::string &line) {
-        if (!live)
-            say(FormatPluginLine(line));
-        else if (!line.empty())
-            WatchRemember(state, line);
-    };
-    if (!calls.start(options.passThrough, onLine, error)) {
-        std::fprintf(stderr, "powermeter: %s\n", error.c_str());
-        return ExitOutputFailed;
+    lines.prepare("", false, error);
+    if (display.begin()) {
+        run.records().setShown([&](const std::string &line, RunRecords::RunLine kind) {
+            const std::string plugin = "plugin: ";
+            if (kind == RunRecords::RunLine::Sensor)
+                return; // the status line tells it
+            if (kind == RunRecords::RunLine::Plugin) {
+                std::string text = line.compare(0, plugin.size(), plugin) == 0 ? line.substr(plugin.size()) : "";
+                // Nothing waits for a key here.
+                if (!text.empty() && text != "Hit any key to continue")
+                    WatchRemember(state, text, WatchClock(), display.seconds());
+                return;
+            }
+            WatchNote(state, line.compare(0, 12, "powermeter: ") == 0 ? line.substr(12) : line, WatchClock(),
+                      display.seconds());
+        });
+        display.draw(); // "waiting for the first reading" at once, not a blank screen
     }
-
-    InterruptCatch();
-    if (!CommandSetUp(calls))
-        return ExitSetupFailed;
-
-    PowerMeterDescription description = calls.describe();
-    state.instrument = description.name;
-    state.powerMinimum = description.powerMinimum;
-    state.powerMaximum = description.powerMaximum;
-
-    live = TerminalScreenBegin(stdout);
-    bool utf8 = live && TerminalUsesUtf8();
-    auto draw = [&] { TerminalScreenDraw(stdout, WatchScreenRender(state, TerminalColumns(stdout, 80), utf8)); };
-    if (live)
-        draw(); // "waiting for the first reading" at once, not a blank screen
 
     ReadingRunPlan plan;
     plan.count = options.count;
     plan.intervalSeconds = options.intervalSeconds;
     plan.durationSeconds = options.durationSeconds;
-    ReadingRunHandlers handlers;
+    plan.sensorWaitSeconds = options.sensorWaitSeconds;
+    ReadingRunHandlers handlers = run.handlers();
+    auto record = handlers.taken;
     handlers.taken = [&](const Reading &reading) {
         state.index = reading.index;
         state.latestDbm = reading.dbm;
         bool outside = LimitFlagOf(reading.dbm, state.powerMinimum, state.powerMaximum) != LimitFlag::Inside;
         state.statistics.add(reading.dbm, outside);
         WatchKeep(state, reading.dbm);
-        if (live) {
-            draw();
-            return true;
-        }
-        std::fputs(WatchLine(state).c_str(), stdout);
-        return std::fflush(stdout) == 0;
+        if (!record(reading))
+            return false;
+        if (display.live())
+            return display.draw();
+        return lines.write(WatchLine(state));
     };
+    auto recordNews = handlers.sensor;
+    std::string lostAt;
     handlers.sensor = [&](const SensorNews &news) {
-        state.sensor = FormatSensorNews(news);
-        if (live)
-            draw();
-        else
-            say("powermeter: " + state.sensor);
+        recordNews(news);
+        if (!display.live())
+            return;
+        WatchSensorNews(state, news, lostAt, display.seconds());
+        display.draw();
     };
-    RunEnd end = ReadingRunLoop(calls, plan, handlers);
-    if (live)
-        TerminalScreenEnd(stdout);
-    std::fputs(FormatTextSummary(state.statistics, end).c_str(), stdout);
-    std::fflush(stdout);
-    return state.statistics.failed() > 0 ? ExitReadingFailed : ExitSuccess;
+    handlers.waiting = [&] {
+        if (display.live())
+            display.refresh();
+    };
+    RunEnd end = run.loop(plan, handlers);
+    display.end();
+    bool screenFailed = !display.failure().empty() || !lines.failure().empty();
+    int result = run.finish(run.stop(screenFailed ? RunEnd::OutputFailed : end));
+    if (screenFailed && result != ExitOutputFailed) {
+        std::fprintf(stderr, "powermeter: %s\n",
+                     (display.failure().empty() ? lines.failure() : display.failure()).c_str());
+        result = ExitOutputFailed;
+    }
+    return result;
 }

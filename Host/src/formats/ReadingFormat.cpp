@@ -12,6 +12,8 @@ static const char *RunEndName(RunEnd end)
         return "interrupted";
     case RunEnd::OutputFailed:
         return "output_failed";
+    case RunEnd::SensorLost:
+        return "sensor_lost";
     case RunEnd::Completed:
         break;
     }
@@ -81,14 +83,22 @@ std::string FormatTextReading(const ReadingLine &reading, PowerUnit unit, const 
     return text + "\n";
 }
 
-std::string FormatTextSummary(const ReadingStatistics &statistics, RunEnd end)
+/* Ctrl-C by its name, other signals by theirs. */
+static std::string FormatSignal(const char *signal)
+{
+    return signal == nullptr || std::string(signal) == "SIGINT" ? "Ctrl-C" : signal;
+}
+
+std::string FormatTextSummary(const ReadingStatistics &statistics, const RunStop &stop)
 {
     std::string text = "--\n";
     text += "readings  " + std::to_string(statistics.count());
-    if (end == RunEnd::Interrupted)
-        text += " (stopped by Ctrl-C)";
-    else if (end == RunEnd::OutputFailed)
+    if (stop.end == RunEnd::Interrupted)
+        text += " (stopped by " + FormatSignal(stop.signal) + ")";
+    else if (stop.end == RunEnd::OutputFailed)
         text += " (stopped: the output could not be written)";
+    else if (stop.end == RunEnd::SensorLost)
+        text += " (stopped: the sensor was away for " + FormatNumber("%.0f", stop.sensorAwaySeconds) + " s)";
     text += "\n";
     text += "failed    " + std::to_string(statistics.failed()) + "\n";
     if (statistics.outOfRange() > 0)
@@ -146,8 +156,13 @@ std::string FormatJsonPace(long index, double intervalSeconds, double tookSecond
            ",\"took_s\":" + FormatJsonNumber("%.3f", tookSeconds) + "}\n";
 }
 
-std::string FormatJsonSummary(const ReadingStatistics &statistics, RunEnd end)
+std::string FormatJsonSummary(const ReadingStatistics &statistics, const RunStop &stop)
 {
+    std::string why;
+    if (stop.end == RunEnd::Interrupted && stop.signal != nullptr)
+        why = ",\"signal\":" + FormatJsonString(stop.signal);
+    else if (stop.end == RunEnd::SensorLost)
+        why = ",\"sensor_away_s\":" + FormatJsonNumber("%.1f", stop.sensorAwaySeconds);
     return "{\"type\":\"summary\",\"readings\":" + std::to_string(statistics.count()) +
            ",\"failed\":" + std::to_string(statistics.failed()) +
            ",\"infinite\":" + std::to_string(statistics.outOfRange()) +
@@ -157,7 +172,7 @@ std::string FormatJsonSummary(const ReadingStatistics &statistics, RunEnd end)
            ",\"min_dbm\":" + FormatJsonNumber("%.6f", statistics.minimumDbm()) +
            ",\"max_dbm\":" + FormatJsonNumber("%.6f", statistics.maximumDbm()) +
            ",\"stddev_db\":" + FormatJsonNumber("%.6f", statistics.standardDeviationDb()) +
-           ",\"stopped\":\"" + RunEndName(end) + "\"}\n";
+           why + ",\"stopped\":\"" + RunEndName(stop.end) + "\"}\n";
 }
 
 std::string FormatJsonMessage(long index, bool duringSetup, const std::string &text)
@@ -174,10 +189,17 @@ std::string FormatJsonSensor(const SensorNews &news)
         return json + "set_up_again\"}\n";
     case SensorState::Lost:
         return json + "lost\"}\n";
+    case SensorState::Retrying:
+        return "";
+    case SensorState::StillLost:
+        json += "still_lost";
+        break;
     case SensorState::Back:
+        json += "back";
         break;
     }
-    return json + "back\",\"after_s\":" + FormatJsonNumber("%.1f", news.lostSeconds) + "}\n";
+    return json + "\",\"after_s\":" + FormatJsonNumber("%.1f", news.lostSeconds) +
+           ",\"retries\":" + std::to_string(news.retries) + "}\n";
 }
 
 std::string FormatPluginLine(const std::string &line)
@@ -194,8 +216,21 @@ std::string FormatSensorNews(const SensorNews &news)
     case SensorState::Lost:
         return "sensor lost after " + reading + " (PowerMeterReset returned " + std::to_string(news.setupResult) +
                "); setting it up again once a second";
+    case SensorState::Retrying:
+        return "sensor lost, retrying (" + std::to_string(news.retries) + ")";
+    case SensorState::StillLost:
+        return "sensor still lost after " + FormatNumber("%.0f", news.lostSeconds) + " s when the run ended";
     case SensorState::Back:
         break;
     }
     return "sensor set up again after " + FormatNumber("%.0f", news.lostSeconds) + " s";
+}
+
+std::string FormatOutageCount(long retries, long repeatedLines)
+{
+    std::string text = "the set-up was tried " + std::to_string(retries) + " more time" + (retries == 1 ? "" : "s");
+    if (repeatedLines > 0)
+        text += "; " + std::to_string(repeatedLines) + " plug-in line" + (repeatedLines == 1 ? "" : "s") +
+                " that repeated the first try's " + (repeatedLines == 1 ? "is" : "are") + " not shown";
+    return text;
 }

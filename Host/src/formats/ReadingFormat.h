@@ -25,7 +25,7 @@ struct ReadingLine {
  * "  (below the minimum of -100 dBm)". The summary's std dev is "n/a" for
  * fewer than two readings. */
 std::string FormatTextReading(const ReadingLine &reading, PowerUnit unit, const PowerLimits &limits);
-std::string FormatTextSummary(const ReadingStatistics &statistics, RunEnd end);
+std::string FormatTextSummary(const ReadingStatistics &statistics, const RunStop &stop);
 
 /* ---- CSV -------------------------------------------------------------------
  * Header "index,time_utc,time_s,dbm,flag" (the power column "mw" or "w"
@@ -40,7 +40,8 @@ std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit);
  * instrument and its limits). A reading that is not a number has "dbm":
  * null; its "status" says which ("ok", "failed", "-inf", "+inf"); "flag" is
  * null, "below_minimum" or "above_maximum". The run ends with one object of
- * "type" "summary". */
+ * "type" "summary": "stopped" is "completed", "interrupted" (with the
+ * "signal"), "output_failed" or "sensor_lost" (with "sensor_away_s"). */
 struct RunDescription {
     std::string instrument;
     std::string model;
@@ -49,7 +50,7 @@ struct RunDescription {
 };
 std::string FormatJsonRun(const RunDescription &run);
 std::string FormatJsonReading(const ReadingLine &reading);
-std::string FormatJsonSummary(const ReadingStatistics &statistics, RunEnd end);
+std::string FormatJsonSummary(const ReadingStatistics &statistics, const RunStop &stop);
 
 /* A line the plug-in printed, tied to the reading during (or after) which
  * it came: {"type":"message","index":3,"during":"reading","text":"..."}.
@@ -62,9 +63,12 @@ std::string FormatJsonMessage(long index, bool duringSetup, const std::string &t
  * {"type":"pace","index":5,"interval_s":0.250,"took_s":0.412}. */
 std::string FormatJsonPace(long index, double intervalSeconds, double tookSeconds);
 
-/* The sensor lost after a failed reading, and back:
+/* The sensor lost after a failed reading, and back, or still lost when the
+ * run ended, with the set-ups tried after the first failed one:
  * {"type":"sensor","index":3,"state":"lost"},
- * {"type":"sensor","index":3,"state":"back","after_s":12.0}. */
+ * {"type":"sensor","index":3,"state":"back","after_s":12.0,"retries":11},
+ * {"type":"sensor","index":3,"state":"still_lost","after_s":30.0,"retries":29}.
+ * Empty for Retrying, which is not recorded. */
 std::string FormatJsonSensor(const SensorNews &news);
 
 /* ---- Lines for people ---------------------------------------------------------
@@ -73,5 +77,10 @@ std::string FormatJsonSensor(const SensorNews &news);
  * Without a line end. */
 std::string FormatPluginLine(const std::string &line);
 std::string FormatSensorNews(const SensorNews &news);
+
+/* The count of an outage, said once when it ends: "the set-up was tried
+ * 57 more times; 228 plug-in lines that repeated the first try's are not
+ * shown". */
+std::string FormatOutageCount(long retries, long repeatedLines);
 
 #endif /* POWERMETER_HOST_READING_FORMAT_H */

@@ -11,8 +11,17 @@ enum class OutputFormat { Text, Csv, Json };
 /* How a run ended, for its summary. */
 enum class RunEnd {
     Completed,
-    Interrupted,  /* Ctrl-C */
+    Interrupted,  /* Ctrl-C, SIGTERM, SIGHUP */
     OutputFailed, /* its records could not be written */
+    SensorLost,   /* the sensor stayed away longer than the run waits for it */
+};
+
+/* How a run ended, with what its summary says of it. */
+struct RunStop {
+    RunStop(RunEnd how = RunEnd::Completed) : end(how) {}
+    RunEnd end;
+    const char *signal = nullptr; /* Interrupted: "SIGINT", "SIGTERM", "SIGHUP"; nullptr: Ctrl-C */
+    double sensorAwaySeconds = 0.0; /* SensorLost: how long the sensor was away */
 };
 
 /* The unit readings are written in, for text and CSV; JSON is in dBm. */
@@ -33,13 +42,16 @@ enum class SensorState {
     SetUpAgain, /* the set-up right after the failed reading succeeded */
     Lost,       /* it failed: the sensor is taken to be gone */
     Back,       /* a later set-up succeeded: the sensor is back */
+    Retrying,   /* one more set-up failed while the sensor is lost */
+    StillLost,  /* the run ended while the sensor was lost */
 };
 
 struct SensorNews {
     SensorState state;
     long index;           /* the failed reading's number */
-    double lostSeconds;   /* Back: how long the sensor was gone */
-    int32_t setupResult;  /* Lost: what PowerMeterReset returned */
+    double lostSeconds;   /* Back, StillLost: how long the sensor was gone */
+    int32_t setupResult;  /* Lost, Retrying: what PowerMeterReset returned */
+    long retries = 0;     /* Retrying, Back, StillLost: set-ups tried after the first failed one */
 };
 
 #endif /* POWERMETER_HOST_READING_TYPES_H */

@@ -8,6 +8,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -16,6 +17,7 @@ namespace {
 
 // Lock-free, so the handler may use them (on Windows from another thread).
 std::atomic<bool> InterruptFlag(false);
+std::atomic<int> InterruptFirst(0);
 std::atomic<void (*)()> InterruptRestore(nullptr);
 
 const char InterruptAcknowledgement[] =
@@ -36,8 +38,7 @@ void InterruptSay(const char *text)
 void InterruptQuit(int signal)
 {
 #if defined(_WIN32)
-    (void)signal;
-    _exit(130);
+    _exit(128 + signal);
 #else
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -45,8 +46,11 @@ void InterruptQuit(int signal)
 #endif
 }
 
+/* signal: the conventional number (Interrupt.h). */
 void InterruptHandle(int signal, void (*quit)(int))
 {
+    int none = 0;
+    InterruptFirst.compare_exchange_strong(none, signal);
     if (InterruptFlag.exchange(true)) {
         void (*restore)() = InterruptRestore.load();
         if (restore != nullptr)
@@ -57,21 +61,65 @@ void InterruptHandle(int signal, void (*quit)(int))
     InterruptSay(InterruptAcknowledgement);
 }
 
+#if defined(_WIN32)
+/* The console's events, on a thread of the console's own. Ctrl-C and
+ * Ctrl-Break as SIGINT; closing the console as SIGHUP, logoff and shutdown
+ * as SIGTERM. Windows ends the program once the handler returns from
+ * those, so it waits meanwhile (up to the 5 s Windows grants) for the run
+ * to write its summary and end. */
+BOOL WINAPI InterruptConsoleHandler(DWORD event)
+{
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        InterruptHandle(InterruptCtrlC, InterruptQuit);
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        InterruptHandle(event == CTRL_CLOSE_EVENT ? InterruptHangUp : InterruptTerminate, InterruptQuit);
+        Sleep(4500);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+#else
+// Linux's numbers are the conventional ones.
 extern "C" void InterruptHandler(int signal)
 {
-#if defined(_WIN32)
-    // msvcrt resets the handler before calling it.
-    std::signal(signal, InterruptHandler);
-#endif
     InterruptHandle(signal, InterruptQuit);
 }
+#endif
 
 } // namespace
 
 void InterruptCatch()
 {
+#if defined(_WIN32)
+    SetConsoleCtrlHandler(InterruptConsoleHandler, TRUE);
+#else
     std::signal(SIGINT, InterruptHandler);
     std::signal(SIGTERM, InterruptHandler);
+    std::signal(SIGHUP, InterruptHandler);
+#endif
+}
+
+int InterruptSignal()
+{
+    return InterruptFirst.load();
+}
+
+const char *InterruptSignalName(int signal)
+{
+    switch (signal) {
+    case InterruptHangUp:
+        return "SIGHUP";
+    case InterruptTerminate:
+        return "SIGTERM";
+    default:
+        return "SIGINT";
+    }
 }
 
 bool InterruptRequested()
@@ -79,7 +127,7 @@ bool InterruptRequested()
     return InterruptFlag.load();
 }
 
-bool InterruptWaitUntil(std::chrono::steady_clock::time_point until)
+bool InterruptWaitUntil(std::chrono::steady_clock::time_point until, const std::function<void()> &tick)
 {
     const auto step = std::chrono::milliseconds(50);
     for (;;) {
@@ -89,6 +137,8 @@ bool InterruptWaitUntil(std::chrono::steady_clock::time_point until)
         if (now >= until)
             return true;
         std::this_thread::sleep_for(until - now < step ? until - now : step);
+        if (tick)
+            tick();
     }
 }
 
@@ -97,13 +147,14 @@ void InterruptOnExit(void (*restore)())
     InterruptRestore = restore;
 }
 
-void InterruptDeliverForTest(void (*quit)(int status))
+void InterruptDeliverForTest(void (*quit)(int status), int signal)
 {
-    InterruptHandle(SIGINT, quit);
+    InterruptHandle(signal, quit);
 }
 
 void InterruptResetForTest()
 {
     InterruptFlag = false;
+    InterruptFirst = 0;
     InterruptRestore = nullptr;
 }

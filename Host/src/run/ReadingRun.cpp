@@ -4,6 +4,7 @@
 #include "run/Interrupt.h"
 #include "run/Recovery.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -22,12 +23,19 @@ RunEnd ReadingRunLoop(PluginCalls &plugin, const ReadingRunPlan &plan, const Rea
 {
     const Clock::time_point start = Clock::now();
     const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(plan.intervalSeconds));
+    RecoveryBounds bounds;
+    if (plan.durationSeconds > 0.0)
+        bounds.runEnds =
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(plan.durationSeconds));
+    bounds.waitSeconds = plan.sensorWaitSeconds;
+    bounds.period = plan.setupPeriod;
+    bounds.tick = handlers.waiting;
     bool paceSaid = false;
     for (long index = 1; plan.count == 0 || index <= plan.count; ++index) {
         if (InterruptRequested())
             return RunEnd::Interrupted;
         Clock::time_point began = Clock::now();
-        if (plan.durationSeconds > 0.0 && ReadingRunSeconds(start, began) >= plan.durationSeconds)
+        if (began >= bounds.runEnds)
             return RunEnd::Completed;
         if (handlers.starting)
             handlers.starting(index);
@@ -39,8 +47,18 @@ RunEnd ReadingRunLoop(PluginCalls &plugin, const ReadingRunPlan &plan, const Rea
         if (!handlers.taken(reading))
             return RunEnd::OutputFailed;
         bool more = plan.count == 0 || index < plan.count;
-        if (std::isnan(reading.dbm) && more && !RecoverSensor(plugin, index, handlers.sensor))
-            return RunEnd::Interrupted;
+        if (std::isnan(reading.dbm) && more) {
+            switch (RecoverSensor(plugin, index, handlers.sensor, bounds)) {
+            case RecoveryEnd::Interrupted:
+                return RunEnd::Interrupted;
+            case RecoveryEnd::RunOver:
+                return RunEnd::Completed;
+            case RecoveryEnd::WaitOver:
+                return RunEnd::SensorLost;
+            case RecoveryEnd::Recovered:
+                break;
+            }
+        }
         if (handlers.settled)
             handlers.settled(reading);
         if (!more || plan.intervalSeconds <= 0.0)
@@ -55,7 +73,7 @@ RunEnd ReadingRunLoop(PluginCalls &plugin, const ReadingRunPlan &plan, const Rea
                 handlers.paceMissed(index, ReadingRunSeconds(began, now));
                 paceSaid = true;
             }
-        } else if (!InterruptWaitUntil(next)) {
+        } else if (!InterruptWaitUntil(std::min(next, bounds.runEnds), handlers.waiting)) {
             return RunEnd::Interrupted;
         }
     }

@@ -5,6 +5,7 @@
 #include "readings/ReadingTypes.h"
 #include "run/PluginCalls.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -22,7 +23,9 @@ struct Reading {
 struct ReadingRunPlan {
     long count = 0;               /* readings; 0: no limit */
     double intervalSeconds = 0.0; /* a reading starts this long after the last began; 0: at once */
-    double durationSeconds = 0.0; /* no reading starts after this; 0: no limit */
+    double durationSeconds = 0.0; /* the run ends then, whatever it is doing; 0: no limit */
+    double sensorWaitSeconds = -1.0; /* how long a lost sensor is waited for; below 0: for ever */
+    std::chrono::milliseconds setupPeriod = std::chrono::seconds(1); /* between set-ups of a lost sensor */
 };
 
 /* What a caller does with each reading and with news of the sensor. */
@@ -39,14 +42,18 @@ struct ReadingRunHandlers {
     /* The interval could not be held: reading `index` and what followed it
      * took `tookSeconds`. Once a run (may be empty). */
     std::function<void(long index, double tookSeconds)> paceMissed;
+    /* Every few tens of milliseconds while the run waits (may be empty). */
+    std::function<void()> waiting;
 };
 
-/* Takes readings one after another as the plan says, until the count or
- * the duration is reached or Ctrl-C. A reading that takes longer than the
- * interval just delays the next one. After a failed reading that is not
- * the last, the sensor is set up again (RecoverSensor) before the next.
- * Ctrl-C ends the run after the reading or the wait in progress, and no
- * set-up starts once it was pressed. */
+/* Takes readings one after another as the plan says, until the count is
+ * reached, the duration is over or a signal comes. A reading that takes
+ * longer than the interval just delays the next one. After a failed
+ * reading that is not the last, the sensor is set up again (RecoverSensor)
+ * before the next; a sensor that stays away longer than the plan waits
+ * ends the run (SensorLost). The duration and a signal end the run
+ * whatever it is waiting for; only a reading in progress finishes first,
+ * and no set-up starts after them. */
 RunEnd ReadingRunLoop(PluginCalls &plugin, const ReadingRunPlan &plan, const ReadingRunHandlers &handlers);
 
 #endif /* POWERMETER_HOST_READING_RUN_H */

@@ -3,6 +3,7 @@
 #include "run/Interrupt.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include <windows.h>
 #else
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -42,6 +44,20 @@ int TerminalColumns(std::FILE *stream, int fallback)
     struct winsize size;
     if (ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
+#endif
+    return fallback;
+}
+
+int TerminalRows(std::FILE *stream, int fallback)
+{
+#if defined(_WIN32)
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(TerminalHandle(stream), &info))
+        return info.srWindow.Bottom - info.srWindow.Top + 1;
+#else
+    struct winsize size;
+    if (ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
+        return size.ws_row;
 #endif
     return fallback;
 }
@@ -85,10 +101,43 @@ static void TerminalShowCursor(HANDLE handle)
     }
 }
 
+/* The console's input and its mode before the echo was turned off. */
+static HANDLE TerminalInput = INVALID_HANDLE_VALUE;
+static DWORD TerminalInputMode = 0;
+static bool TerminalEchoOffNow = false;
+
+void TerminalEchoOff()
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (TerminalEchoOffNow || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode))
+        return;
+    TerminalInput = input;
+    TerminalInputMode = mode;
+    if (SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)))
+        TerminalEchoOffNow = true;
+}
+
+void TerminalEchoRestore()
+{
+    if (!TerminalEchoOffNow)
+        return;
+    // Keys typed meanwhile are not handed to the shell afterwards.
+    FlushConsoleInputBuffer(TerminalInput);
+    SetConsoleMode(TerminalInput, TerminalInputMode);
+    TerminalEchoOffNow = false;
+}
+
+bool TerminalEchoIsOff()
+{
+    return TerminalEchoOffNow;
+}
+
 static void TerminalRestoreAtExit()
 {
     if (TerminalConsole != INVALID_HANDLE_VALUE)
         TerminalShowCursor(TerminalConsole);
+    TerminalEchoRestore();
 }
 
 bool TerminalScreenBegin(std::FILE *stream)
@@ -105,47 +154,58 @@ bool TerminalScreenBegin(std::FILE *stream)
         cursor.bVisible = FALSE;
         SetConsoleCursorInfo(handle, &cursor);
     }
+    TerminalEchoOff();
     return true;
 }
 
-void TerminalScreenDraw(std::FILE *stream, const std::string &screen)
+bool TerminalScreenDraw(std::FILE *stream, const std::string &screen, bool whole)
 {
     std::fflush(stream);
     HANDLE handle = TerminalHandle(stream);
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(handle, &info))
-        return;
+        return false;
     SHORT width = info.dwSize.X;
     COORD position = {0, info.srWindow.Top};
+    if (whole)
+        TerminalEraseTo(handle, position,
+                        static_cast<DWORD>(info.srWindow.Bottom - info.srWindow.Top + 1) * static_cast<DWORD>(width));
     SetConsoleCursorPosition(handle, position);
+    bool written = true;
     std::size_t start = 0;
     for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1) {
         std::string line = screen.substr(start, end - start);
         std::wstring wide(line.size() + 1, L'\0');
         int length = MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), &wide[0],
                                          static_cast<int>(wide.size()));
-        DWORD written = 0;
-        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(length > 0 ? length : 0), &written, nullptr);
+        DWORD count = 0;
+        written = WriteConsoleW(handle, wide.data(), static_cast<DWORD>(length > 0 ? length : 0), &count, nullptr) &&
+                  written;
         if (GetConsoleScreenBufferInfo(handle, &info) && info.dwCursorPosition.X < width)
             TerminalEraseTo(handle, info.dwCursorPosition, width - info.dwCursorPosition.X);
-        WriteConsoleW(handle, L"\n", 1, &written, nullptr);
+        // No line feed after the last line: the window would scroll.
+        if (end + 1 < screen.size())
+            written = WriteConsoleW(handle, L"\n", 1, &count, nullptr) && written;
     }
     if (GetConsoleScreenBufferInfo(handle, &info)) {
-        int rows = info.srWindow.Bottom - info.dwCursorPosition.Y + 1;
+        int rows = info.srWindow.Bottom - info.dwCursorPosition.Y;
+        COORD below = {0, static_cast<SHORT>(info.dwCursorPosition.Y + 1)};
         if (rows > 0)
-            TerminalEraseTo(handle, info.dwCursorPosition, static_cast<DWORD>(rows) * width);
+            TerminalEraseTo(handle, below, static_cast<DWORD>(rows) * width);
     }
+    return written;
 }
 
-void TerminalScreenEnd(std::FILE *stream)
+bool TerminalScreenEnd(std::FILE *stream)
 {
     InterruptOnExit(nullptr);
     TerminalShowCursor(TerminalHandle(stream));
+    TerminalEchoRestore();
     if (TerminalConsole != INVALID_HANDLE_VALUE)
         CloseHandle(TerminalConsole);
     TerminalConsole = INVALID_HANDLE_VALUE;
-    std::fputs("\n", stream);
-    std::fflush(stream);
+    bool written = std::fputs("\n", stream) >= 0;
+    return std::fflush(stream) == 0 && written;
 }
 #else
 /* The terminal's own descriptor, whatever descriptor 1 is sent to
@@ -153,12 +213,51 @@ void TerminalScreenEnd(std::FILE *stream)
 static int TerminalDescriptor = -1;
 static const char TerminalRestoreSequence[] = "\033[0m\033[?25h\n";
 
+/* Standard input's terminal settings before the echo was turned off. */
+static struct termios TerminalInputSettings;
+static bool TerminalEchoOffNow = false;
+
+void TerminalEchoOff()
+{
+    struct termios settings;
+    if (TerminalEchoOffNow || !isatty(0) || tcgetattr(0, &settings) != 0)
+        return;
+    TerminalInputSettings = settings;
+    // Keys are neither shown nor gathered into lines; Ctrl-C still works.
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    if (tcsetattr(0, TCSANOW, &settings) == 0)
+        TerminalEchoOffNow = true;
+}
+
+/* Safe in a signal handler: tcsetattr only. */
+void TerminalEchoRestore()
+{
+    if (!TerminalEchoOffNow)
+        return;
+    // Keys typed meanwhile are not handed to the shell afterwards.
+    tcsetattr(0, TCSAFLUSH, &TerminalInputSettings);
+    TerminalEchoOffNow = false;
+}
+
+bool TerminalEchoIsOff()
+{
+    return TerminalEchoOffNow;
+}
+
 static void TerminalRestoreAtExit()
 {
     if (TerminalDescriptor >= 0) {
         ssize_t ignored = write(TerminalDescriptor, TerminalRestoreSequence, sizeof TerminalRestoreSequence - 1);
         (void)ignored;
     }
+    TerminalEchoRestore();
+}
+
+static bool TerminalWrite(std::FILE *stream, const std::string &text)
+{
+    errno = 0;
+    bool written = std::fputs(text.c_str(), stream) >= 0;
+    return std::fflush(stream) == 0 && written && !std::ferror(stream);
 }
 
 bool TerminalScreenBegin(std::FILE *stream)
@@ -167,29 +266,35 @@ bool TerminalScreenBegin(std::FILE *stream)
         return false;
     TerminalDescriptor = dup(fileno(stream));
     InterruptOnExit(TerminalRestoreAtExit);
-    std::fputs("\033[2J\033[?25l", stream);
+    TerminalEchoOff();
+    // A write that fails here fails again at the first draw, which says so.
+    (void)TerminalWrite(stream, "\033[2J\033[?25l");
     return true;
 }
 
-void TerminalScreenDraw(std::FILE *stream, const std::string &screen)
+bool TerminalScreenDraw(std::FILE *stream, const std::string &screen, bool whole)
 {
     // Home, then every line erases what is left of the previous screen's
-    // line: redrawn in place without flicker.
-    std::string text = "\033[H";
-    for (char c : screen)
-        text += c == '\n' ? std::string("\033[K\n") : std::string(1, c);
+    // line: redrawn in place without flicker. No line feed after the last
+    // line, so that a screen as high as the terminal does not scroll it.
+    std::string text = whole ? "\033[2J\033[H" : "\033[H";
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        if (screen[i] != '\n')
+            text += screen[i];
+        else
+            text += i + 1 < screen.size() ? "\033[K\n" : "\033[K";
+    }
     text += "\033[J";
-    std::fputs(text.c_str(), stream);
-    std::fflush(stream);
+    return TerminalWrite(stream, text);
 }
 
-void TerminalScreenEnd(std::FILE *stream)
+bool TerminalScreenEnd(std::FILE *stream)
 {
     InterruptOnExit(nullptr);
+    TerminalEchoRestore();
     if (TerminalDescriptor >= 0)
         close(TerminalDescriptor);
     TerminalDescriptor = -1;
-    std::fputs("\033[?25h\n", stream);
-    std::fflush(stream);
+    return TerminalWrite(stream, "\033[?25h\n");
 }
 #endif

@@ -11,6 +11,9 @@ bool TerminalIsInteractive(std::FILE *stream);
 /* The terminal's width in columns, or fallback when it cannot be told. */
 int TerminalColumns(std::FILE *stream, int fallback);
 
+/* The terminal's height in rows, or fallback when it cannot be told. */
+int TerminalRows(std::FILE *stream, int fallback);
+
 /* True when the terminal can show the display's block characters. */
 bool TerminalUsesUtf8();
 
@@ -18,16 +21,29 @@ bool TerminalUsesUtf8();
  * ANSI sequences on POSIX terminals; the console API on Windows, which
  * every Windows console (and Wine's) obeys, with the text as UTF-16. */
 
-/* Clears the terminal and hides the cursor; false when stream is no
- * terminal that can be drawn on. Until TerminalScreenEnd, a second Ctrl-C
- * shows the cursor again before the program ends (InterruptOnExit). */
+/* Clears the terminal, hides the cursor and turns the echo of typed keys
+ * off (when standard input is a terminal); false when stream is no
+ * terminal that can be drawn on. Until TerminalScreenEnd, a second signal
+ * restores both before the program ends (InterruptOnExit). */
 bool TerminalScreenBegin(std::FILE *stream);
 
-/* Draws screen (UTF-8 lines, each ending in '\n') from the top left,
- * erasing whatever of the previous screen it does not cover. */
-void TerminalScreenDraw(std::FILE *stream, const std::string &screen);
+/* Draws screen (UTF-8 lines, each ending in '\n', no more than the
+ * terminal's rows) from the top left, erasing whatever of the previous
+ * screen it does not cover; the last line ends without a line feed, so
+ * that nothing scrolls. whole: the terminal is cleared first (its size
+ * changed, and it may have wrapped the old screen). False when the write
+ * failed, with errno set. */
+bool TerminalScreenDraw(std::FILE *stream, const std::string &screen, bool whole = false);
 
-/* Shows the cursor again, below the screen. */
-void TerminalScreenEnd(std::FILE *stream);
+/* Shows the cursor again, below the screen, and restores the echo. False
+ * when the write failed. */
+bool TerminalScreenEnd(std::FILE *stream);
+
+/* ---- The echo of typed keys, on the terminal of standard input ------------ */
+void TerminalEchoOff();
+void TerminalEchoRestore();
+
+/* True while the echo is off (for tests). */
+bool TerminalEchoIsOff();
 
 #endif /* POWERMETER_HOST_TERMINAL_H */

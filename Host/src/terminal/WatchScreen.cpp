@@ -108,42 +108,83 @@ std::string WatchTrendRange(const std::deque<double> &readings, int width)
     return std::isfinite(span.low) ? FormatNumber("%.2f", span.low) + ".." + FormatNumber("%.2f", span.high) : "--";
 }
 
-/* Lines of the screen that a narrow terminal cuts rather than wraps. */
-class WatchLines {
-public:
-    explicit WatchLines(int columns) : columns_(columns) {}
+/* Characters, not bytes: what a line takes on the terminal. */
+int WatchCells(const std::string &text)
+{
+    int cells = 0;
+    for (char c : text)
+        cells += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    return cells;
+}
 
-    void add(const std::string &text)
-    {
-        std::string line = " " + text;
-        if (columns_ > 1 && static_cast<int>(line.size()) >= columns_)
-            line.resize(static_cast<std::size_t>(columns_ - 1));
-        screen_ += line + "\n";
+/* text in at most room cells: cut at a character, with an ellipsis. For
+ * words, never for figures. */
+std::string WatchCut(const std::string &text, int room, bool utf8)
+{
+    if (WatchCells(text) <= room)
+        return text;
+    const std::string ellipsis = utf8 ? "\u2026" : "...";
+    int keep = room - WatchCells(ellipsis);
+    if (keep <= 0)
+        return std::string();
+    std::string cut;
+    int cells = 0;
+    for (char c : text) {
+        bool starts = (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+        if (starts && cells++ == keep)
+            break;
+        cut += c;
     }
+    return cut + ellipsis;
+}
 
-    /* A line that is known to fit (it may hold multi-byte characters). */
-    void addFitting(const std::string &text) { screen_ += " " + text + "\n"; }
-    void blank() { screen_ += "\n"; }
-    const std::string &text() const { return screen_; }
-
-private:
-    int columns_;
-    std::string screen_;
+/* A field of a line and how much it matters: 0 first. */
+struct WatchField {
+    std::string text;
+    int rank;
 };
 
-void WatchNotes(const WatchState &state, WatchLines &lines)
+/* The fields that fit in room cells, most important first, shown in
+ * their own order: whole fields are left out, never cut. */
+std::string WatchFit(const std::vector<WatchField> &fields, const std::string &separator, int room)
 {
-    for (const std::string &message : state.messages)
-        lines.add("plug-in: " + message);
-    if (!state.sensor.empty())
-        lines.add(state.sensor);
+    std::vector<bool> taken(fields.size(), false);
+    int used = 0;
+    int count = 0;
+    int maxRank = 0;
+    for (const WatchField &field : fields)
+        maxRank = std::max(maxRank, field.rank);
+    for (int rank = 0; rank <= maxRank; ++rank) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].rank != rank)
+                continue;
+            int width = WatchCells(fields[i].text) + (count > 0 ? WatchCells(separator) : 0);
+            if (used + width <= room) {
+                taken[i] = true;
+                used += width;
+                ++count;
+            }
+        }
+    }
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (taken[i])
+            line += (line.empty() ? "" : separator) + fields[i].text;
+    }
+    return line;
 }
 
-std::string WatchFigures(const ReadingStatistics &s)
-{
-    return "min " + WatchFigure(s.minimumDbm()) + "   max " + WatchFigure(s.maximumDbm()) + "   mean " +
-           WatchFigure(s.meanDbm()) + " dBm   failed " + std::to_string(s.failed());
-}
+/* What leaves the screen as it gets lower, in this order. */
+enum WatchLevel {
+    WatchBlanksGo = 1,
+    WatchHintGoes,
+    WatchTrendGoes,
+    WatchBarGoes,
+    WatchBigDigitsGo,
+    WatchFiguresGo,
+    WatchTitleGoes,
+    WatchMessagesGo,
+};
 
 std::string WatchLatest(const WatchState &state)
 {
@@ -153,23 +194,27 @@ std::string WatchLatest(const WatchState &state)
     return reading;
 }
 
-/* Under 30 columns: a few short plain lines. */
-std::string WatchPlain(const WatchState &state, int columns)
+/* The reading on one line; with the failed count when no figures show it. */
+std::string WatchReadingLine(const WatchState &state, bool withFailed, int room)
 {
-    WatchLines lines(columns);
-    if (state.index == 0) {
-        lines.add("waiting for the");
-        lines.add("first reading");
-        return lines.text();
-    }
-    const ReadingStatistics &s = state.statistics;
-    lines.add(WatchLatest(state));
-    lines.add("#" + std::to_string(state.index) + " failed " + std::to_string(s.failed()));
-    lines.add("min  " + WatchFigure(s.minimumDbm()));
-    lines.add("max  " + WatchFigure(s.maximumDbm()));
-    lines.add("mean " + WatchFigure(s.meanDbm()));
-    WatchNotes(state, lines);
-    return lines.text();
+    if (state.index == 0)
+        return room >= 29 ? "waiting for the first reading" : "waiting";
+    std::string latest = WatchLatest(state);
+    std::string value = latest.substr(0, latest.find(' '));
+    std::vector<WatchField> fields = {{WatchCells(latest) <= room ? latest : value, 0}};
+    if (withFailed && state.statistics.failed() > 0)
+        fields.push_back({"failed " + std::to_string(state.statistics.failed()), 1});
+    return WatchFit(fields, "   ", room);
+}
+
+std::string WatchFigures(const ReadingStatistics &s, int room)
+{
+    bool failed = s.failed() > 0;
+    return WatchFit({{"min " + WatchFigure(s.minimumDbm()), 2},
+                     {"max " + WatchFigure(s.maximumDbm()), 3},
+                     {"mean " + WatchFigure(s.meanDbm()) + " dBm", 1},
+                     {"failed " + std::to_string(s.failed()), failed ? 0 : 4}},
+                    "   ", room);
 }
 
 /* The bar between the plug-in's power limits, with its ends labelled. */
@@ -193,39 +238,106 @@ std::string WatchTrendLine(const WatchState &state, int columns, bool utf8)
     return label + WatchTrend(state.recent, width, utf8) + "  " + WatchTrendRange(state.recent, width);
 }
 
+/* The large digits, or the wait for the first reading in their place. */
+std::vector<std::string> WatchBigDigits(const WatchState &state, int columns, bool utf8)
+{
+    std::vector<std::string> lines;
+    if (state.index == 0) {
+        for (int row = 0; row < BigTextRows; ++row)
+            lines.push_back(row == BigTextRows / 2 ? "waiting for the first reading" : "");
+        return lines;
+    }
+    std::string value = WatchBigValue(state.latestDbm);
+    std::string ink = utf8 ? "\u2588" : "#";
+    // Square-looking dots where they fit, narrow ones otherwise.
+    int dotWidth = BigTextColumns(value, 2) + 5 <= columns ? 2 : 1;
+    std::vector<std::string> rows = BigTextRender(value, dotWidth, ink);
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        lines.push_back(rows[row] + (row + 1 == rows.size() ? "  dBm" : ""));
+    return lines;
+}
+
+/* The screen's lines (without the margin) with what `level` leaves out. */
+std::vector<std::string> WatchCompose(const WatchState &state, int columns, bool utf8, int level)
+{
+    // A line never reaches the last column: a terminal would wrap it.
+    const int room = columns - 2;
+    auto shows = [level](int goesAt) { return level < goesAt; };
+    std::vector<std::string> lines;
+    const ReadingStatistics &s = state.statistics;
+    if (columns < WatchCompactColumns) {
+        if (state.index == 0) {
+            lines.push_back(WatchCut("waiting for the", room, utf8));
+            lines.push_back(WatchCut("first reading", room, utf8));
+        } else {
+            lines.push_back(WatchReadingLine(state, !shows(WatchFiguresGo), room));
+            if (shows(WatchFiguresGo)) {
+                lines.push_back(WatchFit({{"#" + std::to_string(state.index), 1},
+                                          {"failed " + std::to_string(s.failed()), s.failed() > 0 ? 0 : 2}},
+                                         " ", room));
+                for (const WatchField &figure : {WatchField{"min  " + WatchFigure(s.minimumDbm()), 0},
+                                                 WatchField{"max  " + WatchFigure(s.maximumDbm()), 0},
+                                                 WatchField{"mean " + WatchFigure(s.meanDbm()), 0}})
+                    lines.push_back(WatchFit({figure}, "", room));
+            }
+        }
+    } else {
+        if (shows(WatchTitleGoes))
+            lines.push_back(WatchFit({{state.instrument, 1}, {"reading " + std::to_string(state.index), 0}}, "    ", room));
+        if (shows(WatchBlanksGo))
+            lines.emplace_back();
+        if (columns >= WatchFullColumns && shows(WatchBigDigitsGo)) {
+            for (const std::string &line : WatchBigDigits(state, columns, utf8))
+                lines.push_back(line);
+        } else {
+            lines.push_back(WatchReadingLine(state, !shows(WatchFiguresGo), room));
+        }
+        if (shows(WatchBlanksGo))
+            lines.emplace_back();
+        if (shows(WatchBarGoes))
+            lines.push_back(WatchLimitBar(state, columns, utf8));
+        if (shows(WatchTrendGoes))
+            lines.push_back(WatchTrendLine(state, columns, utf8));
+        if (shows(WatchBlanksGo) && shows(WatchBarGoes))
+            lines.emplace_back();
+        if (shows(WatchFiguresGo))
+            lines.push_back(WatchFigures(s, room));
+        if (shows(WatchBlanksGo))
+            lines.emplace_back();
+    }
+    if (shows(WatchMessagesGo)) {
+        for (const WatchMessage &message : state.messages)
+            lines.push_back(WatchCut((message.time.empty() ? "" : message.time + " ") + message.text, room, utf8));
+    }
+    if (!state.sensor.empty())
+        lines.push_back(WatchCut(state.sensor, room, utf8));
+    if (columns >= WatchCompactColumns && shows(WatchHintGoes))
+        lines.emplace_back("Ctrl-C to stop");
+    return lines;
+}
+
 } // namespace
+
+std::string WatchScreenRender(const WatchState &state, int columns, int rows, bool utf8)
+{
+    std::vector<std::string> lines;
+    for (int level = 0; level <= WatchMessagesGo; ++level) {
+        lines = WatchCompose(state, columns, utf8, level);
+        if (rows <= 0 || static_cast<int>(lines.size()) <= rows)
+            break;
+    }
+    // Lower still: the top lines, the reading first among them.
+    if (rows > 0 && static_cast<int>(lines.size()) > rows)
+        lines.resize(static_cast<std::size_t>(rows));
+    std::string screen;
+    for (const std::string &line : lines)
+        screen += line.empty() ? "\n" : " " + line + "\n";
+    return screen;
+}
 
 std::string WatchScreenRender(const WatchState &state, int columns, bool utf8)
 {
-    if (columns < WatchCompactColumns)
-        return WatchPlain(state, columns);
-    WatchLines lines(columns);
-    lines.add(state.instrument + "    reading " + std::to_string(state.index));
-    lines.blank();
-    if (columns < WatchFullColumns) {
-        // Compact: the reading in ordinary type.
-        lines.add(state.index == 0 ? "waiting for the first reading" : WatchLatest(state));
-    } else if (state.index == 0) {
-        for (int row = 0; row < BigTextRows; ++row)
-            lines.add(row == BigTextRows / 2 ? "waiting for the first reading" : "");
-    } else {
-        std::string value = WatchBigValue(state.latestDbm);
-        std::string ink = utf8 ? "\u2588" : "#";
-        // Square-looking dots where they fit, narrow ones otherwise.
-        int dotWidth = BigTextColumns(value, 2) + 5 <= columns ? 2 : 1;
-        std::vector<std::string> rows = BigTextRender(value, dotWidth, ink);
-        for (std::size_t row = 0; row < rows.size(); ++row)
-            lines.addFitting(rows[row] + (row + 1 == rows.size() ? "  dBm" : ""));
-    }
-    lines.blank();
-    lines.addFitting(WatchLimitBar(state, columns, utf8));
-    lines.addFitting(WatchTrendLine(state, columns, utf8));
-    lines.blank();
-    lines.add(WatchFigures(state.statistics));
-    lines.blank();
-    WatchNotes(state, lines);
-    lines.add("Ctrl-C to stop");
-    return lines.text();
+    return WatchScreenRender(state, columns, 0, utf8);
 }
 
 std::string WatchLine(const WatchState &state)
@@ -235,9 +347,32 @@ std::string WatchLine(const WatchState &state)
            "  max " + WatchFigure(s.maximumDbm()) + "  mean " + WatchFigure(s.meanDbm()) + "\n";
 }
 
-void WatchRemember(WatchState &state, const std::string &line)
+namespace {
+
+void WatchKeepMessage(WatchState &state, WatchMessage message)
 {
-    state.messages.push_back(line);
+    state.messages.push_back(std::move(message));
     if (state.messages.size() > WatchMessageLines)
         state.messages.erase(state.messages.begin());
+}
+
+} // namespace
+
+void WatchRemember(WatchState &state, const std::string &line, const std::string &time, double at)
+{
+    WatchKeepMessage(state, {"plug-in: " + line, time, at});
+}
+
+void WatchNote(WatchState &state, const std::string &note, const std::string &time, double at)
+{
+    WatchKeepMessage(state, {note, time, at});
+}
+
+bool WatchForget(WatchState &state, double now)
+{
+    std::size_t before = state.messages.size();
+    state.messages.erase(std::remove_if(state.messages.begin(), state.messages.end(),
+                                        [now](const WatchMessage &m) { return now - m.at >= WatchMessageSeconds; }),
+                         state.messages.end());
+    return state.messages.size() != before;
 }

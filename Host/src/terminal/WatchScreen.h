@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+/* A line shown for a while: what happened and when. */
+struct WatchMessage {
+    std::string text;
+    std::string time; /* "12:03:41", local time; empty: none shown */
+    double at = 0.0;  /* seconds since the run began, for its age */
+};
+
 struct WatchState {
     std::string instrument;     /* EquipmentName() */
     double powerMinimum = 0.0;  /* the bar's ends, dBm */
@@ -18,13 +25,14 @@ struct WatchState {
     double latestDbm = 0.0;
     ReadingStatistics statistics;
     std::deque<double> recent;  /* the latest readings, for the trend, oldest first */
-    std::vector<std::string> messages; /* the plug-in's latest lines, oldest first */
-    std::string sensor;         /* the latest news of the sensor */
+    std::vector<WatchMessage> messages; /* the latest lines, oldest first */
+    std::string sensor;         /* the sensor's state while it is lost: one status line */
 };
 
-/* How many of the plug-in's lines the screen keeps, and of the readings
- * for the trend (wider than any terminal). */
+/* How many of the latest lines the screen keeps, for how long, and how
+ * many readings for the trend (wider than any terminal). */
 constexpr std::size_t WatchMessageLines = 3;
+constexpr double WatchMessageSeconds = 60.0;
 constexpr std::size_t WatchTrendReadings = 512;
 
 /* Below these widths the screen is compact (no large digits), and below
@@ -40,14 +48,26 @@ void WatchKeep(WatchState &state, double dbm);
  * that is not a number, blanks on the left until enough readings came. */
 std::string WatchTrend(const std::deque<double> &readings, int width, bool utf8);
 
-/* Keeps line as the newest of the plug-in's, forgetting the oldest. */
-void WatchRemember(WatchState &state, const std::string &line);
+/* Keeps a line the plug-in printed ("plug-in: " before it), or a note of
+ * the host's own, as the newest message, forgetting the oldest. */
+void WatchRemember(WatchState &state, const std::string &line, const std::string &time = std::string(), double at = 0.0);
+void WatchNote(WatchState &state, const std::string &note, const std::string &time, double at);
 
-/* The full screen for a terminal of the given width, lines ending in '\n'
- * (no cursor codes): large digits, the bar, the trend and the running
- * figures; compact under WatchFullColumns, plain lines under
+/* Forgets the messages older than WatchMessageSeconds at `now` (seconds
+ * since the run began); true if any left. */
+bool WatchForget(WatchState &state, double now);
+
+/* The full screen for a terminal of the given width and height, lines
+ * ending in '\n' (no cursor codes): large digits, the bar, the trend and
+ * the running figures; compact under WatchFullColumns, plain lines under
  * WatchCompactColumns; "waiting for the first reading" before the first.
+ * No line is as wide as the terminal: whole fields are left out, never a
+ * number cut, and a nonzero failed count stays. No more lines than rows:
+ * the blank lines go first, then the hint, the trend, the bar, the large
+ * digits (for a line), the running figures, the title and the messages;
+ * the reading and the sensor's status stay. rows 0: as many as it takes.
  * utf8 picks block characters over ASCII. */
+std::string WatchScreenRender(const WatchState &state, int columns, int rows, bool utf8);
 std::string WatchScreenRender(const WatchState &state, int columns, bool utf8);
 
 /* A bar of width cells, filled in proportion to where dbm lies between

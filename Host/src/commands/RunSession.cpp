@@ -1,0 +1,192 @@
+#include "commands/RunSession.h"
+
+#include "commands/ExitCodes.h"
+#include "formats/Numbers.h"
+#include "formats/UtcTime.h"
+#include "run/CommandSupport.h"
+#include "run/Interrupt.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+std::string RunSessionReading(const RunSessionOptions &options, const ReadingLine &line, const PowerLimits &limits)
+{
+    switch (options.format) {
+    case OutputFormat::Csv:
+        return FormatCsvReading(line, options.unit);
+    case OutputFormat::Json:
+        return FormatJsonReading(line);
+    case OutputFormat::Text:
+        break;
+    }
+    return FormatTextReading(line, options.unit, limits);
+}
+
+int RunSessionRefuse(const std::string &error, int code)
+{
+    std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+    return code;
+}
+
+} // namespace
+
+RunSession::RunSession(const RunSessionOptions &options)
+    : options_(options), progress_(options.count),
+      records_(out_, progress_, options.format == OutputFormat::Json)
+{
+    if (!options_.records)
+        records_.discard();
+}
+
+int RunSession::begin()
+{
+    if (!CommandOpenPlugin(options_.plugin, library_, plugin_))
+        return ExitPluginUnusable;
+
+    // A file that cannot be written is refused before the sensor is
+    // touched; it is opened only once the sensor is set up.
+    std::string error;
+    if (options_.records && !out_.prepare(options_.output, options_.append, error))
+        return RunSessionRefuse(error, ExitOutputFailed);
+    // The chart is written when the run ends; a path it cannot have is
+    // better said now than after hours of readings.
+    if (!options_.plot.empty() && !chart_.prepare(options_.plot, false, error))
+        return RunSessionRefuse(error, ExitOutputFailed);
+
+    if (!calls_.start(options_.passThrough, [this](const std::string &line) { records_.pluginLine(line); }, error))
+        return RunSessionRefuse(error, ExitOutputFailed);
+
+    // The run's record comes first; the identity needs no sensor.
+    PowerMeterDescription description = calls_.describe();
+    run_.instrument = description.name;
+    run_.model = description.model;
+    run_.limits = {description.powerMinimum, description.powerMaximum};
+    run_.startedUtc = FormatUtc(std::chrono::system_clock::now());
+    if (options_.format == OutputFormat::Json)
+        records_.write(FormatJsonRun(run_));
+    if (!out_.isFile())
+        records_.opened();
+
+    InterruptCatch();
+    if (!CommandSetUp(calls_))
+        return ExitSetupFailed;
+    if (options_.records && !out_.open(error))
+        return RunSessionRefuse(error, ExitOutputFailed);
+    records_.opened();
+    if (options_.records && options_.format == OutputFormat::Csv && out_.startsEmpty())
+        records_.write(FormatCsvHeader(options_.unit));
+
+    plot_.instrument = run_.instrument;
+    plot_.date = run_.startedUtc.substr(0, 10);
+    plot_.powerMinimum = run_.limits.minimum;
+    plot_.powerMaximum = run_.limits.maximum;
+    return ExitSuccess;
+}
+
+RunEnd RunSession::loop(const ReadingRunPlan &plan, const ReadingRunHandlers &handlers)
+{
+    // Records that already failed (a CSV header) end the run before it starts.
+    return records_.failed() ? RunEnd::OutputFailed : ReadingRunLoop(calls_, plan, handlers);
+}
+
+ReadingRunHandlers RunSession::handlers()
+{
+    ReadingRunHandlers handlers;
+    handlers.starting = [this](long index) { records_.tie(index, false); };
+    handlers.taken = [this](const Reading &reading) {
+        ReadingLine line{reading.index, reading.utc, reading.seconds, reading.dbm,
+                         LimitFlagOf(reading.dbm, run_.limits.minimum, run_.limits.maximum)};
+        statistics_.add(reading.dbm, line.flag != LimitFlag::Inside);
+        if (!options_.plot.empty())
+            plot_.points.push_back({reading.seconds, reading.dbm});
+        records_.tie(reading.index, true);
+        progress_.clear();
+        return records_.write(RunSessionReading(options_, line, run_.limits));
+    };
+    handlers.sensor = [this](const SensorNews &news) {
+        if (news.state == SensorState::StillLost)
+            sensorAwaySeconds_ = news.lostSeconds;
+        records_.sensor(news);
+    };
+    if (options_.progress)
+        handlers.settled = [this](const Reading &reading) { progress_.show(reading.index, reading.seconds); };
+    handlers.paceMissed = [this](long index, double took) {
+        records_.say("powermeter: reading " + std::to_string(index) + " took " + FormatNumber("%.3f", took) +
+                     " s, longer than the interval of " + FormatNumber("%g", options_.intervalSeconds) +
+                     " s; readings follow as fast as the sensor allows");
+        if (options_.format == OutputFormat::Json)
+            records_.write(FormatJsonPace(index, options_.intervalSeconds, took));
+    };
+    return handlers;
+}
+
+RunStop RunSession::stop(RunEnd end) const
+{
+    RunStop stop(records_.failed() ? RunEnd::OutputFailed : end);
+    if (stop.end == RunEnd::Interrupted)
+        stop.signal = InterruptSignalName(InterruptSignal());
+    stop.sensorAwaySeconds = sensorAwaySeconds_;
+    return stop;
+}
+
+int RunSession::finish(const RunStop &stop)
+{
+    progress_.clear();
+    records_.setShown(nullptr);
+    if (options_.format == OutputFormat::Text)
+        records_.write(FormatTextSummary(statistics_, stop));
+    else if (options_.format == OutputFormat::Json)
+        records_.write(FormatJsonSummary(statistics_, stop));
+    if (options_.records)
+        out_.close();
+
+    int result = RunSessionExitCode(stop, InterruptSignal(), options_.openEnded, statistics_.failed());
+    if (stop.end == RunEnd::SensorLost)
+        std::fprintf(stderr, "powermeter: stopped waiting for the sensor after %.0f s (--wait-for-sensor); %ld reading%s kept\n",
+                     stop.sensorAwaySeconds, statistics_.count(), statistics_.count() == 1 ? "" : "s");
+    bool recordsOnStdout = options_.records && !out_.isFile();
+    if (!recordsOnStdout && !out_.readerGone()) {
+        // The records are elsewhere; the screen gets the summary.
+        RunStop shown = stop;
+        if (!out_.failure().empty())
+            shown.end = RunEnd::OutputFailed;
+        OutputTarget screen;
+        std::string error;
+        if (!screen.prepare("", false, error) || !screen.write(FormatTextSummary(statistics_, shown))) {
+            if (!screen.readerGone()) {
+                std::fprintf(stderr, "powermeter: %s\n", screen.failure().c_str());
+                result = ExitOutputFailed;
+            }
+        }
+    }
+    if (!out_.failure().empty()) { // a reader that went away left no failure
+        std::fprintf(stderr, "powermeter: %s; stopped after %ld reading%s\n", out_.failure().c_str(),
+                     statistics_.count(), statistics_.count() == 1 ? "" : "s");
+        result = ExitOutputFailed;
+    }
+    // The chart of whatever was taken, however the run ended.
+    if (!options_.plot.empty()) {
+        std::string error;
+        if (SvgPlotWriteFile(options_.plot, SvgPlotRender(plot_), error)) {
+            std::fprintf(stderr, "powermeter: wrote %s (%zu reading%s)\n", options_.plot.c_str(), plot_.points.size(),
+                         plot_.points.size() == 1 ? "" : "s");
+        } else {
+            std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+            result = ExitOutputFailed;
+        }
+    }
+    return result;
+}
+
+int RunSessionExitCode(const RunStop &stop, int signal, bool openEnded, long failed)
+{
+    if (stop.end == RunEnd::OutputFailed)
+        return ExitOutputFailed;
+    if (stop.end == RunEnd::SensorLost)
+        return ExitSetupFailed;
+    if (stop.end == RunEnd::Interrupted && signal != 0 && !(signal == InterruptCtrlC && openEnded))
+        return 128 + signal;
+    return failed > 0 ? ExitReadingFailed : ExitSuccess;
+}
