@@ -3,8 +3,8 @@
 #include "commands/ExitCodes.h"
 #include "Environment.h"
 #include "formats/JsonReader.h"
+#include "EndToEndFixture.h"
 #include "ProgramRun.h"
-#include "Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,50 +16,8 @@
 #include <windows.h>
 #endif
 
-namespace fs = std::filesystem;
 
 namespace {
-
-class EndToEndTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        // Readings complete at once and repeat from run to run.
-        EnvironmentSimulatedSensor("42");
-        scratch = ScratchFolderOfThisTest("powermeter-");
-        // Windows also looks for a plug-in's driver in the current folder:
-        // run where no driver is.
-        previousFolder = fs::current_path();
-        fs::current_path(scratch);
-    }
-
-    void TearDown() override
-    {
-        fs::current_path(previousFolder);
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    }
-
-    ProgramResult run(const std::vector<std::string> &arguments) { return ProgramRun(arguments, scratch); }
-
-    fs::path plugin() const { return ProgramFolder() / POWERMETER_DEFAULT_PLUGIN; }
-
-    fs::path scratch;
-    fs::path previousFolder;
-};
-
-bool Contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-int Count(const std::string &text, const std::string &part)
-{
-    int found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++found;
-    return found;
-}
 
 const std::regex DbmLine("-?[0-9]+\\.[0-9]{3} dBm");
 const char UtcPattern[] = "20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{3}Z";
@@ -479,20 +437,6 @@ TEST_F(EndToEndTest, CheckRejectsAFileThatIsNoLibrary)
     EXPECT_EQ(result.exitCode, ExitPluginUnusable);
     EXPECT_TRUE(Contains(result.out, "load      failed: ")) << result.out;
     EXPECT_TRUE(Contains(result.out, "result    not loaded")) << result.out;
-}
-
-// A device that refuses every write: Linux's /dev/full, which Windows
-// programs under Wine reach through the Z: drive; "" where there is none.
-std::string FullDevice()
-{
-#if defined(_WIN32)
-    // Wine's ntdll says who it is; Windows has no such device.
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    bool wine = ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-    return wine ? "Z:\\dev\\full" : "";
-#else
-    return "/dev/full";
-#endif
 }
 
 TEST_F(EndToEndTest, FullDiskStopsTheRunAtTheFirstReadingAndSaysWhere)
