@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,91 @@ TEST_F(WatchScreenTest, LayoutFollowsTheTerminalsWidth)
     EXPECT_EQ(plain.substr(0, 13), " -19.500 dBm\n") << plain;
     for (int columns : {100, 60, 40, 30, 24, 12})
         ExpectFits(WatchScreenRender(state, columns, true), columns, true);
+}
+
+std::vector<std::string> ScreenLines(const std::string &screen)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(screen.substr(start, end - start));
+    return lines;
+}
+
+bool Has(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+struct SizeCase {
+    int columns;
+    int rows;
+};
+
+// Whatever the size: no more lines than rows (nothing scrolls), none as
+// wide as the terminal (nothing wraps), the reading and the nonzero failed
+// count always there, and what goes, goes in order: the trend before the
+// figures, the figures before the reading.
+TEST_F(WatchScreenTest, EverySizeGetsAScreenThatFitsWithTheReadingOnIt)
+{
+    const SizeCase sizes[] = {{100, 40}, {80, 24}, {80, 15}, {80, 12}, {80, 8}, {80, 5}, {80, 3}, {80, 1},
+                              {60, 10}, {40, 10}, {40, 6}, {40, 3}, {30, 4}, {25, 6}, {20, 3}, {12, 2}, {10, 1}};
+    WatchRemember(state, "Error: Connection to the sensor lost: the sensor was removed", "12:03:41", 1.0);
+    state.sensor = "sensor lost 12:03:41, retrying (17)";
+    for (bool utf8 : {false, true}) {
+        for (const SizeCase &size : sizes) {
+            SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+            std::string screen = WatchScreenRender(state, size.columns, size.rows, utf8);
+            std::vector<std::string> lines = ScreenLines(screen);
+            EXPECT_LE(static_cast<int>(lines.size()), size.rows) << screen;
+            ExpectFits(screen, size.columns, utf8);
+            bool big = Has(screen, utf8 ? "\u2588\u2588" : "##");
+            EXPECT_TRUE(big || Has(screen, "-19.500")) << "the reading: " << screen;
+            if (size.columns >= 12) {
+                EXPECT_TRUE(Has(screen, "failed 1")) << "the failed count: " << screen;
+            }
+            bool trend = Has(screen, " trend ");
+            bool figures = Has(screen, "mean ");
+            EXPECT_TRUE(!trend || figures) << "the trend went after the figures: " << screen;
+        }
+    }
+}
+
+// At narrow widths a field goes whole: every field of the figures line is
+// a whole one, and the failed count is the last to go.
+TEST_F(WatchScreenTest, NarrowFiguresDropWholeFieldsKeepingTheFailedCount)
+{
+    const std::regex whole("( (min -?[0-9]+\\.[0-9]{3}|max -?[0-9]+\\.[0-9]{3}|mean -?[0-9]+\\.[0-9]{3} dBm|"
+                           "failed [0-9]+))+");
+    for (int columns = 30; columns <= 80; ++columns) {
+        SCOPED_TRACE(columns);
+        std::vector<std::string> lines = ScreenLines(WatchScreenRender(state, columns, 0, false));
+        bool seen = false;
+        for (const std::string &line : lines) {
+            if (!Has(line, "failed ") || Has(line, "reading"))
+                continue;
+            seen = true;
+            std::string spaced = std::regex_replace(line, std::regex("   "), " ");
+            EXPECT_TRUE(std::regex_match(spaced, whole)) << "cut: " << line;
+        }
+        EXPECT_TRUE(seen) << "the failed count is on the screen";
+    }
+}
+
+TEST_F(WatchScreenTest, MessagesCarryTheirTimeAndLeaveAfterAWhile)
+{
+    WatchRemember(state, "Error: Measurement timed out", "12:03:41", 10.0);
+    WatchNote(state, "reading 3 failed; the sensor was set up again", "12:03:42", 11.0);
+    std::string screen = WatchScreenRender(state, 80, 24, false);
+    EXPECT_TRUE(Has(screen, " 12:03:41 plug-in: Error: Measurement timed out\n")) << screen;
+    EXPECT_TRUE(Has(screen, " 12:03:42 reading 3 failed; the sensor was set up again\n")) << screen;
+    EXPECT_FALSE(WatchForget(state, 10.0 + WatchMessageSeconds - 1.0));
+    EXPECT_TRUE(WatchForget(state, 10.0 + WatchMessageSeconds));
+    screen = WatchScreenRender(state, 80, 24, false);
+    EXPECT_FALSE(Has(screen, "timed out")) << screen;
+    EXPECT_TRUE(Has(screen, "set up again")) << "the later one stays a second longer";
+    EXPECT_TRUE(WatchForget(state, 11.0 + WatchMessageSeconds));
+    EXPECT_TRUE(state.messages.empty());
 }
 
 TEST(WatchWaitingTest, ScreenShowsAtOnceBeforeTheFirstReading)

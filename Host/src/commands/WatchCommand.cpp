@@ -160,8 +160,9 @@ int WatchCommandRun(const WatchOptions &options)
                 return; // the status line tells it
             if (kind == RunRecords::RunLine::Plugin) {
                 std::string text = line.compare(0, plugin.size(), plugin) == 0 ? line.substr(plugin.size()) : "";
-                // Nothing waits for a key here.
-                if (!text.empty() && text != "Hit any key to continue")
+                // A failed open's closing lines: the status line says it,
+                // and nothing here waits for a key.
+                if (!text.empty() && text != "Cannot open NRP_Z11 USB Power Meter" && text != "Hit any key to continue")
                     WatchRemember(state, text, WatchClock(), display.seconds());
                 return;
             }

@@ -194,17 +194,23 @@ std::string WatchLatest(const WatchState &state)
     return reading;
 }
 
-/* The reading on one line; with the failed count when no figures show it. */
-std::string WatchReadingLine(const WatchState &state, bool withFailed, int room)
+/* The reading, with the failed count when no figures show it: on the
+ * same line where it fits, else on a line of its own. */
+std::vector<std::string> WatchReadingLines(const WatchState &state, bool withFailed, int room)
 {
     if (state.index == 0)
-        return room >= 29 ? "waiting for the first reading" : "waiting";
+        return {room >= 29 ? "waiting for the first reading" : "waiting"};
     std::string latest = WatchLatest(state);
     std::string value = latest.substr(0, latest.find(' '));
-    std::vector<WatchField> fields = {{WatchCells(latest) <= room ? latest : value, 0}};
-    if (withFailed && state.statistics.failed() > 0)
-        fields.push_back({"failed " + std::to_string(state.statistics.failed()), 1});
-    return WatchFit(fields, "   ", room);
+    std::string reading = WatchCells(latest) <= room ? latest : value;
+    if (!withFailed || state.statistics.failed() == 0)
+        return {reading};
+    std::string failed = "failed " + std::to_string(state.statistics.failed());
+    for (const std::string &shown : {latest, value}) {
+        if (WatchCells(shown + "   " + failed) <= room)
+            return {shown + "   " + failed};
+    }
+    return {reading, WatchFit({{failed, 0}}, "", room)};
 }
 
 std::string WatchFigures(const ReadingStatistics &s, int room)
@@ -270,7 +276,8 @@ std::vector<std::string> WatchCompose(const WatchState &state, int columns, bool
             lines.push_back(WatchCut("waiting for the", room, utf8));
             lines.push_back(WatchCut("first reading", room, utf8));
         } else {
-            lines.push_back(WatchReadingLine(state, !shows(WatchFiguresGo), room));
+            for (const std::string &line : WatchReadingLines(state, !shows(WatchFiguresGo), room))
+                lines.push_back(line);
             if (shows(WatchFiguresGo)) {
                 lines.push_back(WatchFit({{"#" + std::to_string(state.index), 1},
                                           {"failed " + std::to_string(s.failed()), s.failed() > 0 ? 0 : 2}},
@@ -290,7 +297,8 @@ std::vector<std::string> WatchCompose(const WatchState &state, int columns, bool
             for (const std::string &line : WatchBigDigits(state, columns, utf8))
                 lines.push_back(line);
         } else {
-            lines.push_back(WatchReadingLine(state, !shows(WatchFiguresGo), room));
+            for (const std::string &line : WatchReadingLines(state, !shows(WatchFiguresGo), room))
+                lines.push_back(line);
         }
         if (shows(WatchBlanksGo))
             lines.emplace_back();
