@@ -1,6 +1,7 @@
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
 #include "commands/RunSession.h"
+#include "formats/Numbers.h"
 #include "formats/OutputTarget.h"
 #include "run/ReadingRun.h"
 #include "terminal/Terminal.h"
