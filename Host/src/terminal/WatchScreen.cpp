@@ -205,11 +205,13 @@ std::vector<std::string> WatchReadingLines(const WatchState &state, bool withFai
     std::string reading = WatchCells(latest) <= room ? latest : value;
     if (!withFailed || state.statistics.failed() == 0)
         return {reading};
-    std::string failed = "failed " + std::to_string(state.statistics.failed());
-    for (const std::string &shown : {latest, value}) {
-        if (WatchCells(shown + "   " + failed) <= room)
-            return {shown + "   " + failed};
+    std::string failed = "   failed " + std::to_string(state.statistics.failed());
+    for (std::string shown : {latest, value}) {
+        shown += failed;
+        if (WatchCells(shown) <= room)
+            return {shown};
     }
+    failed.erase(0, 3);
     return {reading, WatchFit({{failed, 0}}, "", room)};
 }
 
