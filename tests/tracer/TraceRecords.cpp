@@ -7,6 +7,12 @@
 #include <fstream>
 #include <system_error>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
