@@ -3,6 +3,7 @@
 #include "formats/JsonText.h"
 #include "formats/Numbers.h"
 #include "formats/ReadingFormat.h"
+#include "formats/StandardStreams.h"
 #include "PowerMeterPlugin.h"
 #include "run/PluginCalls.h"
 
@@ -182,9 +183,10 @@ int CheckCommandRun(const CheckOptions &options)
             std::printf("result    %s\n", result.c_str());
         else
             CheckPrintJson(report);
-        std::fflush(stdout);
-        return code;
+        return StandardOutputFinish() ? code : ExitOutputFailed;
     };
+    if (!StandardOutputReady())
+        return ExitOutputFailed;
 
     if (report.text)
         std::printf("plug-in   %s\n", options.plugin.c_str());

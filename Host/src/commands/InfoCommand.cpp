@@ -3,6 +3,7 @@
 #include "formats/JsonText.h"
 #include "formats/Numbers.h"
 #include "formats/ReadingFormat.h"
+#include "formats/StandardStreams.h"
 #include "run/CommandSupport.h"
 #include "run/PluginCalls.h"
 
@@ -10,6 +11,8 @@
 
 int InfoCommandRun(const InfoOptions &options)
 {
+    if (!StandardOutputReady())
+        return ExitOutputFailed;
     PluginLibrary library;
     PowerMeterPlugin entries;
     if (!CommandOpenPlugin(options.plugin, library, entries))
@@ -42,5 +45,5 @@ int InfoCommandRun(const InfoOptions &options)
         std::printf("%-12s %14g %14g\n", "frequency", d.frequencyMinimum, d.frequencyMaximum);
         std::printf("%-12s %14g %14g\n", "duration", d.durationMinimum, d.durationMaximum);
     }
-    return std::fflush(stdout) == 0 ? ExitSuccess : ExitOutputFailed;
+    return StandardOutputFinish() ? ExitSuccess : ExitOutputFailed;
 }

@@ -3,6 +3,7 @@
 #include "commands/RunSession.h"
 #include "formats/Numbers.h"
 #include "formats/OutputTarget.h"
+#include "formats/StandardStreams.h"
 #include "run/ReadingRun.h"
 #include "terminal/Terminal.h"
 #include "terminal/WatchScreen.h"
@@ -126,6 +127,8 @@ void WatchSensorNews(WatchState &state, const SensorNews &news, std::string &los
 
 int WatchCommandRun(const WatchOptions &options)
 {
+    if (!StandardOutputReady())
+        return ExitOutputFailed;
     RunSessionOptions session;
     session.plugin = options.plugin;
     session.passThrough = options.passThrough;
