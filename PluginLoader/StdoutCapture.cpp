@@ -13,6 +13,9 @@
 #else
 #include <cstdlib>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #endif
 
 namespace {
@@ -108,6 +111,24 @@ bool StdoutCapture::open(std::string &error, const std::string &keepAt)
     }
     return true;
 #else
+#if defined(__linux__)
+    // Memory, not a folder: a full or unwritable $TMPDIR cannot stop it.
+    int memory = memfd_create("powermeter-plugin-output", MFD_CLOEXEC);
+    if (memory >= 0) {
+        // Appending: after the file is emptied, writes start again at 0.
+        int flags = fcntl(memory, F_GETFL);
+        writer_ = memory;
+        reader_ = flags >= 0 && fcntl(memory, F_SETFL, flags | O_APPEND) == 0 ? dup(memory) : -1;
+        if (reader_ >= 0 && fcntl(reader_, F_SETFD, FD_CLOEXEC) == 0)
+            return true;
+        error = std::string("cannot make a file in memory for the plug-in's output: ") + std::strerror(errno);
+        CaptureClose(memory);
+        if (reader_ >= 0)
+            CaptureClose(reader_);
+        writer_ = reader_ = -1;
+        return false;
+    }
+#endif
     const char *folder = std::getenv("TMPDIR");
     std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
                           "/powermeter-output-XXXXXX";
@@ -125,14 +146,22 @@ bool StdoutCapture::open(std::string &error, const std::string &keepAt)
 #endif
 }
 
+void StdoutCapture::divert(int descriptor)
+{
+    close();
+    divertTo_ = descriptor;
+}
+
 void StdoutCapture::begin()
 {
-    if (writer_ < 0 || capturing())
+    int target = writer_ >= 0 ? writer_ : divertTo_;
+    if (target < 0 || capturing())
         return;
     std::fflush(stdout);
+    stdoutFailedBefore_ = std::ferror(stdout) != 0;
     savedStdout_ = CaptureDuplicate(1);
     if (savedStdout_ >= 0)
-        CaptureMove(writer_, 1);
+        CaptureMove(target, 1);
 }
 
 void StdoutCapture::end()
@@ -140,6 +169,8 @@ void StdoutCapture::end()
     if (!capturing())
         return;
     std::fflush(stdout);
+    if (!stdoutFailedBefore_)
+        std::clearerr(stdout);
     CaptureMove(savedStdout_, 1);
     CaptureClose(savedStdout_);
     savedStdout_ = -1;
@@ -167,6 +198,7 @@ std::string_view StdoutCapture::take()
 void StdoutCapture::close()
 {
     end();
+    divertTo_ = -1;
     if (writer_ >= 0)
         CaptureClose(writer_);
     if (reader_ >= 0)

@@ -21,15 +21,23 @@ public:
     StdoutCapture &operator=(const StdoutCapture &) = delete;
 
     /* Makes the file the output goes to: the file at keepAt, which is kept,
-     * or with "" an anonymous temporary one. Standard output is untouched
-     * until begin(). On failure returns false and sets error. */
+     * or with "" an anonymous one, in memory where the system has that
+     * (Linux), so that no folder has to be writable. Standard output is
+     * untouched until begin(). On failure returns false and sets error. */
     bool open(std::string &error, const std::string &keepAt = std::string());
+
+    /* Instead of a file, sends descriptor 1 to this descriptor (2: the
+     * lines reach stderr as printed), for when open() failed. take() then
+     * gives nothing. */
+    void divert(int descriptor);
 
     /* Flushes stdout (what was printed before goes where it was going),
      * then sends descriptor 1 to the file, in binary mode. */
     void begin();
 
-    /* Flushes stdout into the file and gives descriptor 1 back. */
+    /* Flushes stdout into the file and gives descriptor 1 back. stdout's
+     * error mark is as begin() found it: a capture that could not be
+     * written is no failure of standard output. */
     void end();
 
     /* The bytes that reached the file since the last take(). Flushes
@@ -47,6 +55,8 @@ private:
     int writer_ = -1;
     int reader_ = -1;
     int savedStdout_ = -1;
+    int divertTo_ = -1;
+    bool stdoutFailedBefore_ = false;
     long long taken_ = 0;
     bool temporary_ = false;
     std::string removeAtClose_; /* Windows cannot remove an open file */

@@ -1,12 +1,20 @@
 #include "run/PluginCalls.h"
 
+#include <cstdio>
 #include <utility>
 
 bool PluginCalls::start(bool passThrough, LineSink sink, std::string &error)
 {
     sink_ = std::move(sink);
     capturing_ = !passThrough;
-    return passThrough || capture_.open(error);
+    if (passThrough || capture_.open(error))
+        return true;
+    // Better the plug-in's lines on stderr than among the records.
+    std::fprintf(stderr, "powermeter: %s; the plug-in's lines go to stderr as it prints them\n", error.c_str());
+    std::fflush(stderr);
+    capture_.divert(2);
+    error.clear();
+    return true;
 }
 
 template <typename Call> auto PluginCalls::captured(Call call) -> decltype(call())

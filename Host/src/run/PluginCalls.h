@@ -21,8 +21,10 @@ public:
 
     /* Captures from now on, handing every line to sink. With passThrough
      * the plug-in prints straight to standard output instead, as it always
-     * did, and sink gets nothing. On failure (no file for the capture)
-     * returns false and sets error. */
+     * did, and sink gets nothing. When no capture can be made, says so on
+     * stderr once and sends the plug-in's lines there as it prints them,
+     * never among the records. Returns true: a capture that cannot be
+     * made is no reason to stop a run. */
     bool start(bool passThrough, LineSink sink, std::string &error);
 
     int32_t equipmentSetup();
