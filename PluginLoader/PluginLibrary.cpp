@@ -1,11 +1,13 @@
 #include "PluginLibrary.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
+#include <tlhelp32.h>
 #else
 #include <dlfcn.h>
 #include <link.h>
@@ -143,4 +145,33 @@ std::string PluginLibraryLoadedPath(const std::string &fileName)
     dlclose(handle);
     return path;
 #endif
+}
+
+std::vector<std::string> PluginLibraryLoadedFiles()
+{
+    std::vector<std::string> files;
+#if defined(_WIN32)
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return files;
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32FirstW(snapshot, &module); more; more = Module32NextW(snapshot, &module))
+        files.push_back(fs::path(module.szExePath).u8string());
+    CloseHandle(snapshot);
+#else
+    dl_iterate_phdr(
+        [](struct dl_phdr_info *info, size_t, void *data) {
+            // The program itself has no name here, the vDSO no file.
+            if (info->dlpi_name != nullptr && std::strchr(info->dlpi_name, '/') != nullptr)
+                static_cast<std::vector<std::string> *>(data)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &files);
+    std::error_code failure;
+    fs::path self = fs::read_symlink("/proc/self/exe", failure);
+    if (!failure)
+        files.push_back(self.string());
+#endif
+    return files;
 }

@@ -5,6 +5,7 @@
 #define POWERMETER_HOST_PLUGIN_LIBRARY_H
 
 #include <string>
+#include <vector>
 
 class PluginLibrary {
 public:
@@ -29,6 +30,10 @@ private:
 /* The path of the library with this file name that the process has already
  * loaded (the driver a plug-in brought in, say), or "" when there is none. */
 std::string PluginLibraryLoadedPath(const std::string &fileName);
+
+/* The files of every library the process has loaded, and of the program
+ * itself: what no output file may be. */
+std::vector<std::string> PluginLibraryLoadedFiles();
 
 #if defined(_WIN32)
 /* Windows' text for a GetLastError code, "... (error N)". */

@@ -446,8 +446,9 @@ TEST_F(EndToEndTest, FullDiskStopsTheRunAtTheFirstReadingAndSaysWhere)
     ProgramResult toFile = run({"read", "-n", "3", "-o", FullDevice()});
     EXPECT_EQ(toFile.exitCode, ExitOutputFailed) << toFile.err;
     EXPECT_TRUE(Contains(toFile.err, "powermeter: cannot write to " + FullDevice() + ": ")) << toFile.err;
-    EXPECT_TRUE(Contains(toFile.err, "stopped after 1 reading\n")) << toFile.err;
-    EXPECT_TRUE(Contains(toFile.out, "readings  1 (stopped: the output could not be written)")) << toFile.out;
+    // The reading that met the full device is not in the file: it is not counted.
+    EXPECT_TRUE(Contains(toFile.err, "; no reading was recorded\n")) << toFile.err;
+    EXPECT_TRUE(Contains(toFile.out, "readings  0 (stopped: the output could not be written)")) << toFile.out;
 
     ProgramResult toStdout = ProgramRun({"read", "-n", "3", "--format", "csv"}, scratch, "", FullDevice());
     EXPECT_EQ(toStdout.exitCode, ExitOutputFailed) << toStdout.err;

@@ -30,6 +30,22 @@ void CommandLineCommon(CLI::App &app)
 const CLI::Validator CommandLineNotEmpty(
     [](std::string &text) -> std::string { return text.empty() ? "must not be empty" : std::string(); }, "");
 
+/* A chart's name: the chart is SVG, so a picture or document name is a
+ * mistake better said now than found in a file no viewer opens. */
+const CLI::Validator CommandLineChartName(
+    [](std::string &text) -> std::string {
+        std::string lower;
+        for (char c : text)
+            lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        for (const char *raster : {".png", ".jpg", ".jpeg", ".pdf"}) {
+            std::string ending(raster);
+            if (lower.size() >= ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0)
+                return "the chart is SVG: name it FILE.svg, not " + text;
+        }
+        return std::string();
+    },
+    "");
+
 const char *const CommandLineRawHelp =
     "Let the plug-in print straight to standard output, as it always has: its own lines then mix with "
     "the readings (by default each is shown on stderr as \"plugin: <line>\")";
@@ -185,16 +201,17 @@ int CommandLineRun(int argc, const char *const *argv)
     CLI::Option *output =
         readCommand
             ->add_option("-o,--output", read.output,
-                         "Write the readings to FILE, opened once the sensor is set up, instead of stdout; "
-                         "the summary still goes to stdout")
+                         "Write the readings to FILE, opened once the sensor is set up, instead of stdout (- is "
+                         "stdout); the summary still goes to stdout")
             ->type_name("FILE")
             ->check(CommandLineNotEmpty);
-    readCommand->add_flag("--append", read.append, "Add to the end of FILE instead of replacing it (CSV: the header "
-                                                   "only into an empty file)")
+    readCommand->add_flag("--append", read.append, "Add to the end of FILE instead of replacing it, if it holds the "
+                                                   "same kind of records (CSV: the same header)")
         ->needs(output);
     readCommand->add_option("--plot", read.plot, "Draw the run as an SVG chart into FILE.svg when it ends")
         ->type_name("FILE.svg")
-        ->check(CommandLineNotEmpty);
+        ->check(CommandLineNotEmpty)
+        ->check(CommandLineChartName);
     std::string readWait;
     CommandLineWaitForSensor(*readCommand, readWait, "30 with -n, until the end of --duration, forever with --continuous");
     CommandLinePlugin(*readCommand, read.plugin);
@@ -234,7 +251,8 @@ int CommandLineRun(int argc, const char *const *argv)
         ->needs(watchOutput);
     watchCommand->add_option("--plot", watch.plot, "Draw the run as an SVG chart into FILE.svg when it ends")
         ->type_name("FILE.svg")
-        ->check(CommandLineNotEmpty);
+        ->check(CommandLineNotEmpty)
+        ->check(CommandLineChartName);
     CommandLinePlugin(*watchCommand, watch.plugin);
     watchCommand->add_flag("--raw-plugin-output", watch.passThrough, CommandLineRawHelp);
     watchCommand->callback([&] {
@@ -271,7 +289,8 @@ int CommandLineRun(int argc, const char *const *argv)
     plotCommand->add_option("-o,--output", plot.output, "The SVG file to write")
         ->type_name("FILE.svg")
         ->required()
-        ->check(CommandLineNotEmpty);
+        ->check(CommandLineNotEmpty)
+        ->check(CommandLineChartName);
     plotCommand->callback([&] { command = [&] { return PlotCommandRun(plot); }; });
 
     TraceOptions trace;

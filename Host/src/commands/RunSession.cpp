@@ -2,6 +2,7 @@
 
 #include "commands/ExitCodes.h"
 #include "formats/Numbers.h"
+#include "formats/OutputFiles.h"
 #include "formats/UtcTime.h"
 #include "run/CommandSupport.h"
 #include "run/Interrupt.h"
@@ -45,11 +46,16 @@ int RunSession::begin()
     if (!CommandOpenPlugin(options_.plugin, library_, plugin_))
         return ExitPluginUnusable;
 
-    // A file that cannot be written is refused before the sensor is
-    // touched; it is opened only once the sensor is set up.
+    // A file that cannot be written, or that holds other records than
+    // these, is refused before the sensor is touched; it is opened only
+    // once the sensor is set up.
     std::string error;
-    if (options_.records && !out_.prepare(options_.output, options_.append, error))
-        return RunSessionRefuse(error, ExitOutputFailed);
+    std::string output = options_.records ? options_.output : std::string();
+    if (!OutputCheckCollisions({{"-o", output}, {"--plot", options_.plot}}, PluginLibraryLoadedFiles(), error))
+        return RunSessionRefuse(error, ExitUsage);
+    if (options_.records &&
+        !out_.prepare(options_.output, options_.append, error, {options_.format, FormatCsvHeader(options_.unit)}))
+        return RunSessionRefuse(error, out_.usageError() ? ExitUsage : ExitOutputFailed);
     // The chart is written when the run ends; a path it cannot have is
     // better said now than after hours of readings.
     if (!options_.plot.empty() && !chart_.prepare(options_.plot, false, error))
@@ -98,12 +104,17 @@ ReadingRunHandlers RunSession::handlers()
     handlers.taken = [this](const Reading &reading) {
         ReadingLine line{reading.index, reading.utc, reading.seconds, reading.dbm,
                          LimitFlagOf(reading.dbm, run_.limits.minimum, run_.limits.maximum)};
+        records_.tie(reading.index, true);
+        progress_.clear();
+        // Only a reading that reached the output counts, in the summary
+        // and in the chart.
+        if (!records_.write(RunSessionReading(options_, line, run_.limits)))
+            return false;
         statistics_.add(reading.dbm, line.flag != LimitFlag::Inside);
         if (!options_.plot.empty())
             plot_.points.push_back({reading.seconds, reading.dbm});
-        records_.tie(reading.index, true);
-        progress_.clear();
-        return records_.write(RunSessionReading(options_, line, run_.limits));
+        lastRecorded_ = reading.index;
+        return true;
     };
     handlers.sensor = [this](const SensorNews &news) {
         if (news.state == SensorState::StillLost)
@@ -154,16 +165,18 @@ int RunSession::finish(const RunStop &stop)
             shown.end = RunEnd::OutputFailed;
         OutputTarget screen;
         std::string error;
-        if (!screen.prepare("", false, error) || !screen.write(FormatTextSummary(statistics_, shown))) {
+        bool ready = screen.prepare("", false, error); // "standard output is closed"
+        if (!ready || !screen.write(FormatTextSummary(statistics_, shown))) {
             if (!screen.readerGone()) {
-                std::fprintf(stderr, "powermeter: %s\n", screen.failure().c_str());
+                std::fprintf(stderr, "powermeter: %s\n", (ready ? screen.failure() : error).c_str());
                 result = ExitOutputFailed;
             }
         }
     }
     if (!out_.failure().empty()) { // a reader that went away left no failure
-        std::fprintf(stderr, "powermeter: %s; stopped after %ld reading%s\n", out_.failure().c_str(),
-                     statistics_.count(), statistics_.count() == 1 ? "" : "s");
+        std::string kept = lastRecorded_ > 0 ? "the last reading recorded whole is reading " + std::to_string(lastRecorded_)
+                                             : std::string("no reading was recorded");
+        std::fprintf(stderr, "powermeter: %s; %s\n", out_.failure().c_str(), kept.c_str());
         result = ExitOutputFailed;
     }
     // The chart of whatever was taken, however the run ended.

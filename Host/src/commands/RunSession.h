@@ -71,6 +71,7 @@ private:
     ReadingStatistics statistics_;
     PlotRun plot_;
     double sensorAwaySeconds_ = 0.0;
+    long lastRecorded_ = 0; /* the index of the last reading written whole */
 };
 
 /* The exit code of a run that ended so: 128 + the signal (a Ctrl-C that

@@ -1,11 +1,47 @@
 #include "formats/OutputTarget.h"
 
+#include "formats/OutputFiles.h"
+#include "formats/StandardStreams.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(_WIN32)
+long long OutputPosition(std::FILE *stream)
+{
+    return _lseeki64(_fileno(stream), 0, SEEK_END);
+}
+void OutputTruncate(std::FILE *stream, long long size)
+{
+    _chsize_s(_fileno(stream), size);
+}
+#else
+long long OutputPosition(std::FILE *stream)
+{
+    return lseek(fileno(stream), 0, SEEK_END);
+}
+void OutputTruncate(std::FILE *stream, long long size)
+{
+    // A device (/dev/full) cannot be cut back; nothing of it is kept anyway.
+    if (ftruncate(fileno(stream), static_cast<off_t>(size)) != 0)
+        errno = 0;
+}
+#endif
+
+} // namespace
 
 std::FILE *OutputOpenFile(const std::string &path, const char *mode)
 {
@@ -42,28 +78,42 @@ std::string OutputTarget::name() const
     return isFile() ? path_ : "standard output";
 }
 
-bool OutputTarget::prepare(const std::string &path, bool append, std::string &error)
+bool OutputTarget::prepare(const std::string &path, bool append, std::string &error, const OutputRecords &records)
 {
-    path_ = path;
+    path_ = path == "-" ? std::string() : path;
     append_ = append;
     startsEmpty_ = true;
+    usageError_ = false;
+    lineEndFirst_ = false;
     if (!isFile()) {
+        if (StandardOutputClosed()) {
+            error = "standard output is closed";
+            return false;
+        }
         stream_ = stdout;
         return true;
     }
+    // Written through a symbolic link, as a shell's ">" does: a dangling
+    // link's target is made, the link stays.
+    resolved_ = OutputFollowLinks(path_);
     std::error_code failure;
-    fs::path file = fs::u8path(path);
+    fs::path file = fs::u8path(resolved_);
     bool existed = fs::exists(file, failure);
     if (existed && fs::is_directory(file, failure)) {
-        error = "cannot write " + path + ": it is a folder";
+        error = "cannot write " + path_ + ": it is a folder";
+        return false;
+    }
+    if (existed && append && fs::is_regular_file(file, failure) &&
+        !OutputAppendCheck(path_, path_, records, lineEndFirst_, error)) {
+        usageError_ = error.find("cannot append to " + path_ + ": it holds") == 0;
         return false;
     }
     // Opening to append changes nothing in an existing file; a file made
     // only to find out is removed again.
     errno = 0;
-    std::FILE *probe = OutputOpenFile(path, "ab");
+    std::FILE *probe = OutputOpenFile(resolved_, "ab");
     if (probe == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EACCES);
+        error = "cannot write " + path_ + ": " + std::strerror(errno != 0 ? errno : EACCES);
         return false;
     }
     std::fclose(probe);
@@ -79,9 +129,24 @@ bool OutputTarget::open(std::string &error)
     if (!isFile())
         return true;
     errno = 0;
-    stream_ = OutputOpenFile(path_, append_ ? "a" : "w");
+    stream_ = OutputOpenFile(resolved_, append_ ? "a" : "w");
     if (stream_ == nullptr) {
         error = "cannot write " + path_ + ": " + std::strerror(errno != 0 ? errno : EACCES);
+        return false;
+    }
+    // Unbuffered: what a failed write left is in the file, where it can be
+    // cut, not in a buffer a later flush would still try to write.
+    std::setvbuf(stream_, nullptr, _IONBF, 0);
+    kept_ = OutputPosition(stream_);
+#if !defined(_WIN32)
+    struct stat opened {};
+    if (fstat(fileno(stream_), &opened) == 0) {
+        device_ = opened.st_dev;
+        inode_ = opened.st_ino;
+    }
+#endif
+    if (lineEndFirst_ && !write("\n")) {
+        error = failure_;
         return false;
     }
     return true;
@@ -93,20 +158,53 @@ void OutputTarget::fail(int error)
         readerGone_ = true; // a pager quit, or head had enough
         return;
     }
-    failure_ = "cannot write to " + name() + ": " + std::strerror(error != 0 ? error : EIO);
+    failure_ = isFile() ? "cannot write to " + name() + ": " + std::strerror(error != 0 ? error : EIO)
+                        : StandardOutputFailure(error);
+}
+
+bool OutputTarget::stillThere()
+{
+#if defined(_WIN32)
+    std::error_code failure;
+    return fs::exists(fs::u8path(resolved_), failure) || failure.value() != 0;
+#else
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(fileno(stream_), &opened) != 0 || opened.st_nlink > 0) {
+        // Still linked somewhere; is it still at its name?
+        if (stat(resolved_.c_str(), &named) != 0)
+            return errno != ENOENT && errno != ENOTDIR;
+        return named.st_dev == device_ && named.st_ino == inode_;
+    }
+    return false;
+#endif
+}
+
+void OutputTarget::cutBack()
+{
+    if (isFile())
+        OutputTruncate(stream_, kept_);
 }
 
 bool OutputTarget::write(const std::string &text)
 {
     if (stream_ == nullptr || readerGone_ || !failure_.empty())
         return false;
+    if (isFile() && !stillThere()) {
+        failure_ = "cannot write to " + name() + ": it was deleted or moved during the run (or its folder was)";
+        return false;
+    }
     errno = 0;
     bool written = std::fputs(text.c_str(), stream_) >= 0;
     written = std::fflush(stream_) == 0 && written;
     if (!written || std::ferror(stream_)) {
-        fail(errno);
+        int error = errno;
+        cutBack();
+        fail(error);
         return false;
     }
+    if (isFile())
+        kept_ = OutputPosition(stream_);
     return true;
 }
 

@@ -1,11 +1,10 @@
 #include "plot/SvgPlot.h"
 
-#include "formats/OutputTarget.h"
+#include "formats/OutputFiles.h"
 #include "readings/ReadingStatistics.h"
 #include "Utf8.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -674,24 +673,6 @@ std::string SvgPlotRender(const PlotRun &run)
 
 bool SvgPlotWriteFile(const std::string &path, const std::string &svg, std::string &error)
 {
-    errno = 0;
-    std::FILE *file = OutputOpenFile(path, "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EACCES);
-        return false;
-    }
-    errno = 0;
-    bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-    written = std::fflush(file) == 0 && written;
-    int writeError = errno;
-    // The close is what finds a full disk when the buffer held it all.
-    errno = 0;
-    bool closed = std::fclose(file) == 0;
-    if (!closed && writeError == 0)
-        writeError = errno;
-    if (!written || !closed) {
-        error = "cannot write " + path + ": " + std::strerror(writeError != 0 ? writeError : EIO);
-        return false;
-    }
-    return true;
+    // A chart there before stays until the new one is complete.
+    return OutputReplaceFile(path, svg, error);
 }

@@ -1,0 +1,32 @@
+/* --append adds only to a file that holds what the run would write: the
+ * same CSV columns, JSON Lines of runs, or text. */
+#ifndef POWERMETER_HOST_OUTPUT_APPEND_H
+#define POWERMETER_HOST_OUTPUT_APPEND_H
+
+#include "readings/ReadingTypes.h"
+
+#include <string>
+
+/* What a run writes, for the check of the file it adds to. */
+struct OutputRecords {
+    OutputFormat format = OutputFormat::Text;
+    std::string csvHeader; /* CSV: the header line this run would write, "\n" included */
+};
+
+/* What an existing file's first line says it holds, for messages: "CSV
+ * with the columns ...", "JSON Lines of a run", "text", ... */
+std::string OutputAppendHolds(const std::string &firstLine);
+
+/* Whether records may be added after a file whose first line is
+ * firstLine (without its line end; the file is not empty); if not, why:
+ * "it holds ...; this run writes ...". */
+bool OutputAppendFits(const std::string &firstLine, const OutputRecords &records, std::string &why);
+
+/* Reads the start and the last byte of the regular file at path (UTF-8)
+ * and checks it with OutputAppendFits; lineEndFirst is set when its last
+ * line has no line end. error is "cannot append to <shown>: ...". An
+ * empty file fits every run. */
+bool OutputAppendCheck(const std::string &path, const std::string &shown, const OutputRecords &records,
+                       bool &lineEndFirst, std::string &error);
+
+#endif /* POWERMETER_HOST_OUTPUT_APPEND_H */

@@ -1,0 +1,223 @@
+#include "formats/OutputFiles.h"
+
+#include "formats/OutputTarget.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/* Standard output, which no collision concerns. */
+bool OutputIsStandard(const std::string &path)
+{
+    return path.empty() || path == "-";
+}
+
+#if defined(_WIN32)
+int OutputCreateNew(const fs::path &file)
+{
+    return _wopen(file.wstring().c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+bool OutputWriteAll(int descriptor, const std::string &bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        std::size_t chunk = std::min<std::size_t>(bytes.size() - done, 1 << 20);
+        int wrote = _write(descriptor, bytes.data() + done, static_cast<unsigned>(chunk));
+        if (wrote <= 0)
+            return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return _commit(descriptor) == 0;
+}
+int OutputCloseFile(int descriptor) { return _close(descriptor); }
+int OutputProcessId() { return _getpid(); }
+/* errno is what the C runtime says; MoveFileEx speaks GetLastError. */
+bool OutputRename(const fs::path &from, const fs::path &to, std::string &why)
+{
+    if (MoveFileExW(from.wstring().c_str(), to.wstring().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    why = "cannot rename the new file over it (error " + std::to_string(GetLastError()) + ")";
+    return false;
+}
+#else
+int OutputCreateNew(const fs::path &file)
+{
+    return ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+bool OutputWriteAll(int descriptor, const std::string &bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    // The rename must not reach the disk before the bytes do.
+    return fsync(descriptor) == 0 || errno == EINVAL;
+}
+int OutputCloseFile(int descriptor) { return ::close(descriptor); }
+int OutputProcessId() { return static_cast<int>(getpid()); }
+bool OutputRename(const fs::path &from, const fs::path &to, std::string &why)
+{
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    why = std::strerror(errno);
+    return false;
+}
+#endif
+
+std::string OutputReason(int error)
+{
+    return std::strerror(error != 0 ? error : EIO);
+}
+
+/* Writes bytes straight into what path names: a device or a pipe, which
+ * a rename would replace instead of writing to. */
+bool OutputWriteInto(const std::string &path, const std::string &bytes, std::string &error)
+{
+    errno = 0;
+    std::FILE *file = OutputOpenFile(path, "wb");
+    if (file == nullptr) {
+        error = "cannot write " + path + ": " + OutputReason(errno);
+        return false;
+    }
+    errno = 0;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;
+    int writeError = errno;
+    errno = 0;
+    bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        error = "cannot write " + path + ": " + OutputReason(written ? errno : writeError);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string OutputFollowLinks(const std::string &path)
+{
+    fs::path current = fs::u8path(path);
+    // As many hops as the system itself follows before it gives up.
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code failure;
+        if (!fs::is_symlink(fs::symlink_status(current, failure)))
+            break;
+        fs::path target = fs::read_symlink(current, failure);
+        if (failure)
+            break;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current.u8string();
+}
+
+bool OutputSameFile(const std::string &first, const std::string &second)
+{
+    fs::path a = fs::u8path(OutputFollowLinks(first));
+    fs::path b = fs::u8path(OutputFollowLinks(second));
+    std::error_code failure;
+    if (fs::exists(a, failure) && fs::exists(b, failure))
+        return fs::equivalent(a, b, failure);
+    fs::path fullA = fs::weakly_canonical(fs::absolute(a, failure), failure);
+    if (failure)
+        return false;
+    fs::path fullB = fs::weakly_canonical(fs::absolute(b, failure), failure);
+    return !failure && fullA == fullB;
+}
+
+bool OutputCheckCollisions(const std::vector<OutputUse> &outputs, const std::vector<std::string> &loaded,
+                           std::string &error)
+{
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const OutputUse &output = outputs[i];
+        if (OutputIsStandard(output.path))
+            continue;
+        // A device (/dev/null) may take every output; a file keeps only one.
+        std::error_code failure;
+        fs::file_status status = fs::status(fs::u8path(OutputFollowLinks(output.path)), failure);
+        bool shareable = fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+        for (std::size_t j = i + 1; j < outputs.size() && !shareable; ++j) {
+            if (!OutputIsStandard(outputs[j].path) && OutputSameFile(output.path, outputs[j].path)) {
+                error = output.option + " " + output.path + " and " + outputs[j].option + " " + outputs[j].path +
+                        " are the same file: one would overwrite the other; nothing was written";
+                return false;
+            }
+        }
+        for (const std::string &library : loaded) {
+            if (OutputSameFile(output.path, library)) {
+                error = output.option + " " + output.path + " is " + library +
+                        ", which this program has loaded and runs: writing it would break the run; nothing was "
+                        "written";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool OutputReplaceFile(const std::string &path, const std::string &bytes, std::string &error)
+{
+    fs::path target = fs::u8path(OutputFollowLinks(path));
+    std::error_code failure;
+    bool existed = fs::exists(target, failure);
+    if (existed && !fs::is_regular_file(target, failure) && !fs::is_directory(target, failure))
+        return OutputWriteInto(path, bytes, error);
+    std::string kept = existed ? "; the file there before is left as it was" : "";
+    fs::path folder = target.parent_path();
+    // Beside the target: a rename within one folder replaces it at once.
+    fs::path temporary;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+        temporary = folder / fs::u8path("." + target.filename().u8string() + "." +
+                                        std::to_string(OutputProcessId()) + "-" + std::to_string(attempt) + ".tmp");
+        errno = 0;
+        descriptor = OutputCreateNew(temporary);
+        if (descriptor < 0 && errno != EEXIST)
+            break;
+    }
+    if (descriptor < 0) {
+        error = "cannot write " + path + ": " + OutputReason(errno) + kept;
+        return false;
+    }
+    errno = 0;
+    bool written = OutputWriteAll(descriptor, bytes);
+    int writeError = errno;
+    errno = 0;
+    // The close is what finds a full disk on some file systems.
+    bool closed = OutputCloseFile(descriptor) == 0;
+    if (!written || !closed) {
+        fs::remove(temporary, failure);
+        error = "cannot write " + path + ": " + OutputReason(written ? errno : writeError) + kept;
+        return false;
+    }
+    if (existed)
+        fs::permissions(temporary, fs::status(target, failure).permissions(), failure);
+    std::string why;
+    if (!OutputRename(temporary, target, why)) {
+        fs::remove(temporary, failure);
+        error = "cannot write " + path + ": " + why + kept;
+        return false;
+    }
+    return true;
+}
