@@ -38,6 +38,11 @@ TEST(CommandLineTest, HelpVersionAndBadArgumentsEndWithTheirExitCodes)
         {{"info", "--plugin="}, ExitUsage},
         {{"check", ""}, ExitUsage},
         {{"read", "--append"}, ExitUsage},
+        // The chart is SVG: a raster or document name is a mistake.
+        {{"read", "--plot", "run.png"}, ExitUsage},
+        {{"read", "--plot", "run.JPEG"}, ExitUsage},
+        {{"plot", "run.csv", "-o", "run.jpg"}, ExitUsage},
+        {{"plot", "run.csv", "-o", "run.Pdf"}, ExitUsage},
     };
     for (const UsageCase &c : cases) {
         std::vector<const char *> argv = {"powermeter"};

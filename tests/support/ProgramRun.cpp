@@ -46,15 +46,17 @@ ProgramResult ProgramRun(const std::vector<std::string> &arguments, const fs::pa
 {
     fs::path out = stdoutTarget.empty() ? scratch / "stdout.txt" : fs::u8path(stdoutTarget);
     fs::path err = scratch / "stderr.txt";
-    std::string command = prefix + ProgramQuote(ProgramPath().string());
+    // UTF-8 throughout; Windows gets it as UTF-16, so that any path reaches
+    // the program as typed.
+    std::string command = prefix + ProgramQuote(ProgramPath().u8string());
     for (const std::string &argument : arguments)
         command += " " + ProgramQuote(argument);
-    command += " >" + ProgramQuote(out.string()) + " 2>" + ProgramQuote(err.string());
+    command += " >" + ProgramQuote(out.u8string()) + " 2>" + ProgramQuote(err.u8string());
 
     ProgramResult result;
 #if defined(_WIN32)
     // cmd /c drops the first and last quote of its line: give it a pair.
-    result.exitCode = std::system(("\"" + command + "\"").c_str());
+    result.exitCode = _wsystem(fs::u8path("\"" + command + "\"").wstring().c_str());
 #else
     int status = std::system(command.c_str());
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
