@@ -1,0 +1,188 @@
+/* The output file and the plug-in capture when the system fails them: a
+ * write cut part-way, a file deleted under the run, a capture that cannot
+ * be made or written. Linux: the failures are made with resource limits. */
+#include "formats/OutputTarget.h"
+#include "run/PluginCalls.h"
+
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OutputTargetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        scratch = fs::temp_directory_path() / ("powermeter-" + std::string(test->name()));
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        getrlimit(RLIMIT_FSIZE, &sizeLimit);
+        previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    }
+
+    void TearDown() override
+    {
+        setrlimit(RLIMIT_FSIZE, &sizeLimit);
+        std::signal(SIGXFSZ, previousSignal);
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
+
+    /* Files may grow no further than bytes from now on (until TearDown). */
+    void limitFileSize(rlim_t bytes)
+    {
+        rlimit limit = sizeLimit;
+        limit.rlim_cur = bytes;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+
+    static std::string read(const fs::path &file)
+    {
+        std::ifstream stream(file, std::ios::binary);
+        std::ostringstream text;
+        text << stream.rdbuf();
+        return text.str();
+    }
+
+    fs::path scratch;
+    rlimit sizeLimit{};
+    void (*previousSignal)(int) = nullptr;
+};
+
+TEST_F(OutputTargetTest, AWriteThatFailsPartWayIsCutBackToTheLastWholeRecord)
+{
+    std::string path = (scratch / "log.csv").string();
+    std::string error;
+    OutputTarget out;
+    ASSERT_TRUE(out.prepare(path, false, error)) << error;
+    ASSERT_TRUE(out.open(error)) << error;
+    const std::string record(100, 'x');
+    ASSERT_TRUE(out.write(record + "\n"));
+    limitFileSize(150); // the next record gets half-way
+    EXPECT_FALSE(out.write(record + "\n"));
+    EXPECT_EQ(out.failure(), "cannot write to " + path + ": File too large");
+    EXPECT_FALSE(out.write("more\n")) << "a failed target stays failed";
+    out.close();
+    EXPECT_EQ(read(path), record + "\n");
+}
+
+TEST_F(OutputTargetTest, AFileDeletedWithItsFolderDuringTheRunEndsIt)
+{
+    fs::create_directories(scratch / "day");
+    std::string path = (scratch / "day" / "log.csv").string();
+    std::string error;
+    OutputTarget out;
+    ASSERT_TRUE(out.prepare(path, false, error)) << error;
+    ASSERT_TRUE(out.open(error)) << error;
+    ASSERT_TRUE(out.write("1\n"));
+    fs::remove_all(scratch / "day");
+    EXPECT_FALSE(out.write("2\n"));
+    EXPECT_EQ(out.failure(),
+              "cannot write to " + path + ": it was deleted or moved during the run (or its folder was)");
+}
+
+/* A plug-in that prints, as the real one does on a failure. */
+int32_t POWERMETER_CALL PrintingSetup()
+{
+    std::printf("Error: No NRP-Z sensor found on USB\n");
+    return -1;
+}
+
+/* Standard error into a file while it lives. */
+class StderrInto {
+public:
+    explicit StderrInto(const fs::path &file)
+    {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        int target = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(target, 2);
+        close(target);
+    }
+    ~StderrInto()
+    {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+    }
+    StderrInto(const StderrInto &) = delete;
+    StderrInto &operator=(const StderrInto &) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+TEST_F(OutputTargetTest, ACaptureThatCannotBeMadeSendsThePlugInsLinesToStderrWithOneWarning)
+{
+    PowerMeterPlugin plugin;
+    plugin.EquipmentSetup = PrintingSetup;
+    PluginCalls calls(plugin);
+    std::vector<std::string> captured;
+    std::string error;
+    {
+        StderrInto stderrFile(scratch / "stderr.txt");
+        // No descriptor left: neither a file in memory nor one in $TMPDIR.
+        rlimit files{};
+        getrlimit(RLIMIT_NOFILE, &files);
+        rlimit few = files;
+        few.rlim_cur = 64;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+        std::vector<int> taken;
+        for (int next = open("/dev/null", O_RDONLY); next >= 0; next = open("/dev/null", O_RDONLY))
+            taken.push_back(next);
+        bool started = calls.start(false, [&](const std::string &line) { captured.push_back(line); }, error);
+        for (int descriptor : taken)
+            close(descriptor);
+        setrlimit(RLIMIT_NOFILE, &files);
+        EXPECT_TRUE(started) << error;
+        EXPECT_EQ(calls.equipmentSetup(), -1);
+        EXPECT_EQ(calls.equipmentSetup(), -1);
+    }
+    std::string said = read(scratch / "stderr.txt");
+    EXPECT_EQ(said.find("powermeter: cannot make "), 0u) << said;
+    EXPECT_NE(said.find("; the plug-in's lines go to stderr as it prints them\n"
+                        "Error: No NRP-Z sensor found on USB\nError: No NRP-Z sensor found on USB\n"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(captured.empty());
+    EXPECT_FALSE(std::ferror(stdout));
+}
+
+/* Prints more than the capture may hold under the limit below. */
+int32_t POWERMETER_CALL LongPrintingSetup()
+{
+    for (int i = 0; i < 100; ++i)
+        std::printf("a line of the plug-in's that fills the capture file: %d\n", i);
+    return 0;
+}
+
+TEST_F(OutputTargetTest, ACaptureThatCannotBeWrittenLeavesStandardOutputsErrorMarkAlone)
+{
+    PowerMeterPlugin plugin;
+    plugin.EquipmentSetup = LongPrintingSetup;
+    PluginCalls calls(plugin);
+    std::string error;
+    ASSERT_TRUE(calls.start(false, [](const std::string &) {}, error)) << error;
+    std::fflush(stdout);
+    ASSERT_FALSE(std::ferror(stdout));
+    limitFileSize(512);
+    EXPECT_EQ(calls.equipmentSetup(), 0);
+    setrlimit(RLIMIT_FSIZE, &sizeLimit);
+    EXPECT_FALSE(std::ferror(stdout)) << "a healthy stdout is not reported as failing";
+}
+
+} // namespace
+#endif
