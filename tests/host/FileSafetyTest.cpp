@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
 namespace {
 
 class FileSafetyTest : public EndToEndTest {
@@ -17,6 +21,7 @@ protected:
         return file.u8string();
     }
 
+#if !defined(_WIN32)
     /* Runs a command line through the shell as given (redirections and
      * all), with stderr kept unless the line redirects it; Linux only. */
     ProgramResult shell(const std::string &line)
@@ -32,6 +37,7 @@ protected:
     }
 
     std::string program() const { return "\"" + ProgramPath().string() + "\""; }
+#endif
 };
 
 const char Kept[] = "index,time_utc,time_s,dbm,flag\n1,2026-12-12T13:00:00.000Z,0.000,-20.000000,\n";

@@ -91,6 +91,27 @@ std::string OutputReason(int error)
     return std::strerror(error != 0 ? error : EIO);
 }
 
+/* A device (/dev/null, a terminal), or a pipe: written into, never
+ * replaced, and any number of outputs may share it. */
+bool OutputIsDevice(const fs::path &target)
+{
+#if defined(_WIN32)
+    // Windows' reserved names are devices in every folder: NUL, CON, COM1...
+    std::wstring stem = target.stem().wstring();
+    for (wchar_t &c : stem)
+        c = static_cast<wchar_t>(c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c);
+    for (const wchar_t *device : {L"NUL", L"CON", L"PRN", L"AUX"})
+        if (stem == device)
+            return true;
+    if (stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
+        stem[3] >= L'1' && stem[3] <= L'9')
+        return true;
+#endif
+    std::error_code failure;
+    fs::file_status status = fs::status(target, failure);
+    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
 /* Writes bytes straight into what path names: a device or a pipe, which
  * a rename would replace instead of writing to. */
 bool OutputWriteInto(const std::string &path, const std::string &bytes, std::string &error)
@@ -154,9 +175,7 @@ bool OutputCheckCollisions(const std::vector<OutputUse> &outputs, const std::vec
         if (OutputIsStandard(output.path))
             continue;
         // A device (/dev/null) may take every output; a file keeps only one.
-        std::error_code failure;
-        fs::file_status status = fs::status(fs::u8path(OutputFollowLinks(output.path)), failure);
-        bool shareable = fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+        bool shareable = OutputIsDevice(fs::u8path(OutputFollowLinks(output.path)));
         for (std::size_t j = i + 1; j < outputs.size() && !shareable; ++j) {
             if (!OutputIsStandard(outputs[j].path) && OutputSameFile(output.path, outputs[j].path)) {
                 error = output.option + " " + output.path + " and " + outputs[j].option + " " + outputs[j].path +
@@ -181,7 +200,7 @@ bool OutputReplaceFile(const std::string &path, const std::string &bytes, std::s
     fs::path target = fs::u8path(OutputFollowLinks(path));
     std::error_code failure;
     bool existed = fs::exists(target, failure);
-    if (existed && !fs::is_regular_file(target, failure) && !fs::is_directory(target, failure))
+    if (OutputIsDevice(target))
         return OutputWriteInto(path, bytes, error);
     std::string kept = existed ? "; the file there before is left as it was" : "";
     fs::path folder = target.parent_path();

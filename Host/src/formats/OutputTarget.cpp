@@ -138,6 +138,9 @@ bool OutputTarget::open(std::string &error)
     // cut, not in a buffer a later flush would still try to write.
     std::setvbuf(stream_, nullptr, _IONBF, 0);
     kept_ = OutputPosition(stream_);
+    // A device (NUL, /dev/null) is never deleted; only a file is watched.
+    std::error_code failure;
+    regular_ = fs::is_regular_file(fs::u8path(resolved_), failure);
 #if !defined(_WIN32)
     struct stat opened {};
     if (fstat(fileno(stream_), &opened) == 0) {
@@ -190,7 +193,7 @@ bool OutputTarget::write(const std::string &text)
 {
     if (stream_ == nullptr || readerGone_ || !failure_.empty())
         return false;
-    if (isFile() && !stillThere()) {
+    if (isFile() && regular_ && !stillThere()) {
         failure_ = "cannot write to " + name() + ": it was deleted or moved during the run (or its folder was)";
         return false;
     }

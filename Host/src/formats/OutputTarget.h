@@ -63,6 +63,7 @@ private:
     bool lineEndFirst_ = false;
     bool startsEmpty_ = true;
     bool usageError_ = false;
+    bool regular_ = false;
     std::FILE *stream_ = nullptr;
     long long kept_ = 0; /* the file's size after the last whole write */
     bool readerGone_ = false;
