@@ -185,9 +185,8 @@ bool OutputCheckCollisions(const std::vector<OutputUse> &outputs, const std::vec
         }
         for (const std::string &library : loaded) {
             if (OutputSameFile(output.path, library)) {
-                error = output.option + " " + output.path + " is " + library +
-                        ", which this program has loaded and runs: writing it would break the run; nothing was "
-                        "written";
+                error = output.option + " " + output.path + " is " + fs::u8path(library).filename().u8string() +
+                        ", a library this program has loaded: writing it would break the run; nothing was written";
                 return false;
             }
         }
