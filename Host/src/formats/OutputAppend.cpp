@@ -101,7 +101,9 @@ bool OutputAppendCheck(const std::string &path, const std::string &shown, const 
     if (got == 0)
         return true;
     std::string firstLine(start, got);
-    firstLine = firstLine.substr(0, firstLine.find('\n'));
+    std::size_t end = firstLine.find('\n');
+    if (end != std::string::npos)
+        firstLine.resize(end);
     if (!firstLine.empty() && firstLine.back() == '\r')
         firstLine.pop_back();
     if (!OutputAppendFits(firstLine, records, why)) {
