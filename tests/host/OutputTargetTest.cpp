@@ -3,6 +3,7 @@
  * be made or written. Linux: the failures are made with resource limits. */
 #include "formats/OutputTarget.h"
 #include "run/PluginCalls.h"
+#include "Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,7 @@ class OutputTargetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch = fs::temp_directory_path() / ("powermeter-" + std::string(test->name()));
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
+        scratch = ScratchFolderOfThisTest("powermeter-");
         getrlimit(RLIMIT_FSIZE, &sizeLimit);
         previousSignal = std::signal(SIGXFSZ, SIG_IGN);
     }
