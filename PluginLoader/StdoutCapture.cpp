@@ -99,8 +99,17 @@ bool StdoutCapture::open(std::string &error, const std::string &keepAt)
     wchar_t file[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"pm", 0, file) == 0) {
-        error = "cannot make a temporary file for the plug-in's output (error " +
-                std::to_string(GetLastError()) + ")";
+        DWORD code = GetLastError();
+        // No temporary folder to write in: a pipe, roomy enough for all
+        // one call can print, does the same.
+        int ends[2];
+        if (_pipe(ends, static_cast<unsigned>(CaptureRoom), _O_BINARY | _O_NOINHERIT) == 0) {
+            reader_ = ends[0];
+            writer_ = ends[1];
+            pipe_ = true;
+            return true;
+        }
+        error = "cannot make a temporary file or a pipe for the plug-in's output (error " + std::to_string(code) + ")";
         return false;
     }
     removeAtClose_ = std::filesystem::path(file).u8string();
@@ -182,6 +191,18 @@ std::string_view StdoutCapture::take()
     if (reader_ < 0)
         return buffer_;
     char chunk[4096];
+#if defined(_WIN32)
+    // A pipe's read waits for more: read only what is there.
+    for (DWORD available = 0; pipe_;) {
+        HANDLE end = reinterpret_cast<HANDLE>(_get_osfhandle(reader_));
+        if (!PeekNamedPipe(end, nullptr, 0, nullptr, &available, nullptr) || available == 0)
+            return buffer_;
+        int got = _read(reader_, chunk, available < sizeof chunk ? static_cast<unsigned>(available) : sizeof chunk);
+        if (got <= 0)
+            return buffer_;
+        buffer_.append(chunk, static_cast<std::size_t>(got));
+    }
+#endif
     // A short read is the end: one call when little has arrived.
     for (int got = static_cast<int>(sizeof chunk); got == static_cast<int>(sizeof chunk);) {
         got = CaptureReadAt(reader_, chunk, sizeof chunk, taken_);
@@ -199,6 +220,7 @@ void StdoutCapture::close()
 {
     end();
     divertTo_ = -1;
+    pipe_ = false;
     if (writer_ >= 0)
         CaptureClose(writer_);
     if (reader_ >= 0)

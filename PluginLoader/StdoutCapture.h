@@ -21,8 +21,8 @@ public:
     StdoutCapture &operator=(const StdoutCapture &) = delete;
 
     /* Makes the file the output goes to: the file at keepAt, which is kept,
-     * or with "" an anonymous one, in memory where the system has that
-     * (Linux), so that no folder has to be writable. Standard output is
+     * or with "" an anonymous one: in memory on Linux; on Windows a
+     * temporary file, or a pipe when no temporary folder can be written. Standard output is
      * untouched until begin(). On failure returns false and sets error. */
     bool open(std::string &error, const std::string &keepAt = std::string());
 
@@ -59,6 +59,7 @@ private:
     bool stdoutFailedBefore_ = false;
     long long taken_ = 0;
     bool temporary_ = false;
+    bool pipe_ = false; /* Windows without a temporary folder */
     std::string removeAtClose_; /* Windows cannot remove an open file */
     std::string buffer_;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #if !defined(_WIN32)
 #include <sys/wait.h>
@@ -181,6 +182,26 @@ TEST_F(FileSafetyTest, UnicodePathsReachEveryFileAsTyped)
     }
 }
 
+TEST_F(FileSafetyTest, ThePlugInsLinesAreCapturedWithoutAWritableTemporaryFolder)
+{
+    EnvironmentSet("RSNRPZ_SIM_ABSENT", "1");
+    std::string nowhere = (scratch / "no-such-folder").u8string();
+    const char *const variables[] = {"TMPDIR", "TMP", "TEMP"};
+    std::vector<std::pair<bool, std::string>> before;
+    for (const char *name : variables) {
+        const char *value = std::getenv(name);
+        before.emplace_back(value != nullptr, value != nullptr ? value : "");
+        EnvironmentSet(name, nowhere.c_str());
+    }
+    ProgramResult result = run({"read", "-n", "1", "--format", "csv"});
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EnvironmentSet(variables[i], before[i].first ? before[i].second.c_str() : nullptr);
+    EXPECT_EQ(result.exitCode, ExitSetupFailed);
+    EXPECT_TRUE(Contains(result.err, "plugin: Error: No NRP-Z sensor found on USB\n")) << result.err;
+    EXPECT_FALSE(Contains(result.err, "the plug-in's lines go to stderr")) << "captured, no warning: " << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
 #if !defined(_WIN32)
 TEST_F(FileSafetyTest, AWriteFailingMidLineIsCutBackToTheLastWholeReading)
 {
@@ -288,14 +309,6 @@ TEST_F(FileSafetyTest, ClosedStderrDropsMessagesInsteadOfWritingThemIntoTheData)
         EXPECT_EQ(line.rfind("{\"type\":", 0), 0u) << line;
 }
 
-TEST_F(FileSafetyTest, ThePlugInsLinesAreCapturedWithoutAWritableTemporaryFolder)
-{
-    EnvironmentSet("RSNRPZ_SIM_ABSENT", "1");
-    ProgramResult result = ProgramRun({"read", "-n", "1", "--format", "csv"}, scratch, "TMPDIR=/nonexistent ");
-    EXPECT_EQ(result.exitCode, ExitSetupFailed);
-    EXPECT_TRUE(Contains(result.err, "plugin: Error: No NRP-Z sensor found on USB\n")) << result.err;
-    EXPECT_EQ(result.out, "");
-}
 #endif
 
 } // namespace
