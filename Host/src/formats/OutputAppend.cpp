@@ -75,14 +75,15 @@ bool OutputAppendFits(const std::string &firstLine, const OutputRecords &records
     return fits;
 }
 
-bool OutputAppendCheck(const std::string &path, const std::string &shown, const OutputRecords &records,
-                       bool &lineEndFirst, std::string &error)
+bool OutputAppendCheck(const std::string &path, const OutputRecords &records, bool &lineEndFirst, bool &mismatch,
+                       std::string &error)
 {
     lineEndFirst = false;
+    mismatch = false;
     std::string why;
     std::FILE *file = OutputOpenForReading(path, why);
     if (file == nullptr) {
-        error = "cannot append to " + shown + ": " + why;
+        error = "cannot append to " + path + ": " + why;
         return false;
     }
     char start[OutputFirstLineMost];
@@ -95,7 +96,7 @@ bool OutputAppendCheck(const std::string &path, const std::string &shown, const 
     int readError = errno;
     std::fclose(file);
     if (!readFine) {
-        error = "cannot append to " + shown + ": cannot read it: " + std::strerror(readError != 0 ? readError : EIO);
+        error = "cannot append to " + path + ": cannot read it: " + std::strerror(readError != 0 ? readError : EIO);
         return false;
     }
     if (got == 0)
@@ -107,7 +108,8 @@ bool OutputAppendCheck(const std::string &path, const std::string &shown, const 
     if (!firstLine.empty() && firstLine.back() == '\r')
         firstLine.pop_back();
     if (!OutputAppendFits(firstLine, records, why)) {
-        error = "cannot append to " + shown + ": " + why;
+        mismatch = true;
+        error = "cannot append to " + path + ": " + why;
         return false;
     }
     lineEndFirst = last != '\n';

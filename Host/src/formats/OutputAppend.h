@@ -24,9 +24,10 @@ bool OutputAppendFits(const std::string &firstLine, const OutputRecords &records
 
 /* Reads the start and the last byte of the regular file at path (UTF-8)
  * and checks it with OutputAppendFits; lineEndFirst is set when its last
- * line has no line end. error is "cannot append to <shown>: ...". An
- * empty file fits every run. */
-bool OutputAppendCheck(const std::string &path, const std::string &shown, const OutputRecords &records,
-                       bool &lineEndFirst, std::string &error);
+ * line has no line end. error is "cannot append to <path>: ...", and
+ * mismatch is set when the file holds other records (not when it cannot
+ * be read). An empty file fits every run. */
+bool OutputAppendCheck(const std::string &path, const OutputRecords &records, bool &lineEndFirst, bool &mismatch,
+                       std::string &error);
 
 #endif /* POWERMETER_HOST_OUTPUT_APPEND_H */

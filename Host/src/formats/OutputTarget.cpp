@@ -104,10 +104,8 @@ bool OutputTarget::prepare(const std::string &path, bool append, std::string &er
         return false;
     }
     if (existed && append && fs::is_regular_file(file, failure) &&
-        !OutputAppendCheck(path_, path_, records, lineEndFirst_, error)) {
-        usageError_ = error.find("cannot append to " + path_ + ": it holds") == 0;
+        !OutputAppendCheck(path_, records, lineEndFirst_, usageError_, error))
         return false;
-    }
     // Opening to append changes nothing in an existing file; a file made
     // only to find out is removed again.
     errno = 0;
