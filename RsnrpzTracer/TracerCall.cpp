@@ -46,6 +46,7 @@ void TracerCall::writeHead(TracerJson &json, uint64_t sequence) const
     json.beginObject();
     json.memberText("time", time_, sizeof time_);
     json.memberUnsigned("seq", sequence);
+    json.memberUnsigned("pid", TracerClockProcessId());
     json.memberUnsigned("thread", TracerClockThreadId());
     json.memberText("op", operation_, TracerTextLimit);
 }

@@ -69,3 +69,12 @@ uint64_t TracerClockThreadId(void)
     return static_cast<uint64_t>(gettid());
 #endif
 }
+
+uint64_t TracerClockProcessId(void)
+{
+#if defined(_WIN32)
+    return GetCurrentProcessId();
+#else
+    return static_cast<uint64_t>(getpid());
+#endif
+}

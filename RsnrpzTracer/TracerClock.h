@@ -20,4 +20,7 @@ void TracerClockUtcText(int64_t utcMicroseconds, char (&text)[TracerUtcTextSize]
 /* The operating system's id of the calling thread. */
 uint64_t TracerClockThreadId(void);
 
+/* The process's id: several processes may trace into one file. */
+uint64_t TracerClockProcessId(void);
+
 #endif /* POWERMETER_TRACER_TRACER_CLOCK_H */

@@ -108,7 +108,7 @@ TEST_F(TracerDriverTest, RecordsFollowTheCallsWithTheirArgumentsOutputsAndStatus
     std::vector<TraceLine> lines = records();
     ASSERT_EQ(lines.size(), std::size(expected));
 
-    const std::vector<std::string> keys = {"time", "seq", "thread", "op", "in", "out", "status", "start_us",
+    const std::vector<std::string> keys = {"time", "seq", "pid", "thread", "op", "in", "out", "status", "start_us",
                                            "duration_us"};
     const std::regex utc("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{6}Z");
     const double firstSeq = lines[0].record.find("seq")->number;
@@ -146,7 +146,7 @@ TEST_F(TracerDriverTest, AnInitRecordIsOneLineOfExactlyThisShape)
     open();
     std::vector<TraceLine> lines = records();
     ASSERT_EQ(lines.size(), 1u);
-    const std::regex shape(R"(\{"time":"[0-9-]{10}T[0-9:]{8}\.[0-9]{6}Z","seq":[1-9][0-9]*,"thread":[0-9]+,)"
+    const std::regex shape(R"(\{"time":"[0-9-]{10}T[0-9:]{8}\.[0-9]{6}Z","seq":[1-9][0-9]*,"pid":[1-9][0-9]*,"thread":[0-9]+,)"
                            R"("op":"rsnrpz_init","in":\{"resource":"USB::0x0aad::0x000c::\*","id_query":1,"reset":1\},)"
                            R"("out":\{"session":[1-9][0-9]*\},"status":0,"start_us":[0-9]+,"duration_us":[0-9]+\})");
     EXPECT_TRUE(std::regex_match(lines[0].text, shape)) << lines[0].text;
