@@ -2,8 +2,8 @@
  * engineer sees on stdout and stderr, and the exit codes. */
 #include "commands/ExitCodes.h"
 #include "Environment.h"
-#include "formats/JsonReader.h"
 #include "EndToEndFixture.h"
+#include "JsonRecord.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>

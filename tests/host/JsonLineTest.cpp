@@ -1,10 +1,10 @@
-#include "formats/JsonReader.h"
+#include "JsonRecord.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(JsonReaderTest, ReadsTheRecordsThisProjectWrites)
+TEST(JsonLineTest, ReadsTheRecordsThisProjectWrites)
 {
     JsonValue value;
     std::string error;
@@ -23,7 +23,7 @@ TEST(JsonReaderTest, ReadsTheRecordsThisProjectWrites)
     EXPECT_EQ(value.find("missing"), nullptr);
 }
 
-TEST(JsonReaderTest, StringsCarryTheirEscapes)
+TEST(JsonLineTest, StringsCarryTheirEscapes)
 {
     JsonValue value;
     std::string error;
@@ -36,7 +36,7 @@ struct BadCase {
     const char *error;
 };
 
-TEST(JsonReaderTest, SaysWhatIsWrongAndWhere)
+TEST(JsonLineTest, SaysWhatIsWrongAndWhere)
 {
     const BadCase cases[] = {
         {"", "a value is missing at column 1"},

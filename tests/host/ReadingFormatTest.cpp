@@ -1,4 +1,4 @@
-#include "formats/JsonReader.h"
+#include "JsonRecord.h"
 #include "formats/JsonText.h"
 #include "formats/ReadingFormat.h"
 #include "formats/UtcTime.h"

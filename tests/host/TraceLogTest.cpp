@@ -1,6 +1,6 @@
 #include "cli/CommandLine.h"
 #include "commands/ExitCodes.h"
-#include "formats/JsonReader.h"
+#include "JsonRecord.h"
 #include "Scratch.h"
 #include "StdoutCapture.h"
 #include "trace/TraceFormat.h"

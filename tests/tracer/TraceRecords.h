@@ -4,7 +4,7 @@
 #ifndef POWERMETER_TESTS_TRACE_RECORDS_H
 #define POWERMETER_TESTS_TRACE_RECORDS_H
 
-#include "formats/JsonReader.h"
+#include "JsonRecord.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // The record's pieces on their own: texts, numbers, the fetch's values and
 // the time, as the tracer formats them into its fixed buffer.
-#include "formats/JsonReader.h"
+#include "JsonRecord.h"
 #include "formats/UtcTime.h"
 #include "TracerClock.h"
 #include "TracerJson.h"

@@ -1,16 +1,17 @@
 #include "plot/RunFile.h"
-#include "plot/SvgPlot.h"
 
-#include "formats/JsonReader.h"
-#include "formats/OutputTarget.h"
+#include "formats/JsonLine.h"
+#include "formats/LineReader.h"
+#include "formats/UtcText.h"
+#include "plot/PlotFrame.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
+#include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -19,58 +20,32 @@ namespace {
 const double RunFileNotANumber = std::numeric_limits<double>::quiet_NaN();
 const double RunFileInfinity = std::numeric_limits<double>::infinity();
 
-struct RunFileLine {
-    std::size_t number; /* from 1 */
-    std::string text;   /* without its line end */
-};
-
-std::string RunFileTrim(const std::string &text)
+std::string_view RunFileTrim(std::string_view text)
 {
     std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos)
-        return std::string();
+    if (begin == std::string_view::npos)
+        return std::string_view();
     return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
 }
 
-/* The lines that hold something, numbered as an editor numbers them. */
-std::vector<RunFileLine> RunFileLines(const std::string &text)
+bool RunFileSameLetters(std::string_view text, const char *lower)
 {
-    std::vector<RunFileLine> lines;
-    std::size_t start = text.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0; // a byte-order mark
-    for (std::size_t number = 1; start <= text.size(); ++number) {
-        std::size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!RunFileTrim(line).empty())
-            lines.push_back({number, line});
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
+    std::size_t length = std::strlen(lower);
+    if (text.size() != length)
+        return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != lower[i])
+            return false;
     }
-    return lines;
+    return true;
 }
 
 /* A number as powermeter writes it, "nan", "inf" and "-inf" included;
  * never the locale's decimal comma. */
-bool RunFileNumber(const std::string &field, double &value)
+bool RunFileNumber(std::string_view field, double &value)
 {
-    std::string text = RunFileTrim(field);
-    std::string lower;
-    for (char c : text)
-        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (lower == "nan" || lower == "-nan" || lower == "+nan") {
-        value = RunFileNotANumber;
-        return true;
-    }
-    if (lower == "inf" || lower == "+inf" || lower == "infinity" || lower == "+infinity") {
-        value = RunFileInfinity;
-        return true;
-    }
-    if (lower == "-inf" || lower == "-infinity") {
-        value = -RunFileInfinity;
-        return true;
-    }
+    std::string_view text = RunFileTrim(field);
     const char *begin = text.data();
     const char *end = begin + text.size();
     if (begin != end && *begin == '+')
@@ -78,18 +53,46 @@ bool RunFileNumber(const std::string &field, double &value)
     if (begin == end || (*begin == '-' && begin != text.data()))
         return false; // "+-1"
     auto result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr == end;
+    if (result.ec == std::errc() && result.ptr == end)
+        return true;
+    if (RunFileSameLetters(text, "nan") || RunFileSameLetters(text, "-nan") || RunFileSameLetters(text, "+nan")) {
+        value = RunFileNotANumber;
+        return true;
+    }
+    for (const char *word : {"inf", "+inf", "infinity", "+infinity"}) {
+        if (RunFileSameLetters(text, word)) {
+            value = RunFileInfinity;
+            return true;
+        }
+    }
+    if (RunFileSameLetters(text, "-inf") || RunFileSameLetters(text, "-infinity")) {
+        value = -RunFileInfinity;
+        return true;
+    }
+    return false;
 }
 
-/* A field as an error shows it: quoted, and cut when long. */
-std::string RunFileQuote(const std::string &text)
+/* A field as an error shows it: quoted, control bytes escaped, and cut
+ * when long. */
+std::string RunFileQuote(std::string_view text)
 {
-    return "'" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "'";
+    std::string shown = "'";
+    for (std::size_t i = 0; i < text.size() && i < 40; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown + (text.size() > 40 ? "..." : "") + "'";
 }
 
 /* "2026-12-11" from "2026-12-11T16:21:47.123Z"; empty if it is no such
  * time. */
-std::string RunFileDate(const std::string &utc)
+std::string RunFileDate(std::string_view utc)
 {
     if (utc.size() < 10 || (utc.size() > 10 && utc[10] != 'T'))
         return std::string();
@@ -98,7 +101,12 @@ std::string RunFileDate(const std::string &utc)
         if (dash ? utc[i] != '-' : (utc[i] < '0' || utc[i] > '9'))
             return std::string();
     }
-    return utc.substr(0, 10);
+    return std::string(utc.substr(0, 10));
+}
+
+double RunFileUtc(std::string_view utc)
+{
+    return UtcTextSeconds(utc.data(), utc.size());
 }
 
 /* The power column's unit: readings in mW or W become dBm as the plug-in
@@ -118,217 +126,320 @@ double RunFileToDbm(double value, RunFileUnit unit)
     return value;
 }
 
-/* Reads the lines of one format into a run, naming file and line in
- * errors. */
+/* Reads the lines of one format into the chart's data (and, for a run
+ * held whole, into all), naming file and line in errors. */
 class RunFileReader {
 public:
-    RunFileReader(const std::string &name, PlotRun &run, std::string &error) : name_(name), run_(run), error_(error) {}
-
-    bool fail(const RunFileLine &line, const std::string &what)
+    RunFileReader(LineReader &lines, PlotData &data, std::vector<PlotPoint> *all)
+        : lines_(lines), data_(data), all_(all)
     {
-        error_ = name_ + " line " + std::to_string(line.number) + ": " + what;
-        return false;
     }
 
-    /* ---- CSV ---------------------------------------------------------------- */
-
-    static std::vector<std::string> fields(const std::string &line)
+    bool read(std::string &warning, std::string &error)
     {
-        std::vector<std::string> fields;
-        std::size_t start = 0;
+        char *line = nullptr;
+        std::size_t length = 0;
+        bool json = false;
+        bool any = false;
         for (;;) {
-            std::size_t comma = line.find(',', start);
-            std::string field =
-                RunFileTrim(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            // A spreadsheet that saved it again may have quoted it.
-            if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
-                field = field.substr(1, field.size() - 2);
-            fields.push_back(field);
-            if (comma == std::string::npos)
-                return fields;
-            start = comma + 1;
-        }
-    }
-
-    bool readCsv(const std::vector<RunFileLine> &lines)
-    {
-        std::vector<std::string> header = fields(lines.front().text);
-        const std::size_t none = header.size();
-        std::size_t time = none;
-        std::size_t utc = none;
-        std::size_t power = none;
-        RunFileUnit unit = RunFileUnit::Dbm;
-        for (std::size_t i = 0; i < header.size(); ++i) {
-            const std::string &name = header[i];
-            if (name == "time_s")
-                time = i;
-            else if (name == "time_utc")
-                utc = i;
-            else if (power == none && (name == "dbm" || name == "mw" || name == "w")) {
-                power = i;
-                unit = name == "dbm" ? RunFileUnit::Dbm : name == "mw" ? RunFileUnit::Milliwatt : RunFileUnit::Watt;
-            }
-        }
-        if (time == none || power == none) {
-            return fail(lines.front(), "not a run: expected JSON Lines, or a CSV header with a time_s column and a "
-                                       "dbm, mw or w column, not " + RunFileQuote(lines.front().text));
-        }
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            std::vector<std::string> row = fields(lines[i].text);
-            if (row.size() != header.size()) {
-                return fail(lines[i], std::to_string(row.size()) + " fields where the header has " +
-                                          std::to_string(header.size()));
-            }
-            PlotPoint point{0.0, 0.0};
-            if (!RunFileNumber(row[time], point.seconds) || !std::isfinite(point.seconds))
-                return fail(lines[i], "time_s is not a number: " + RunFileQuote(row[time]));
-            if (!RunFileNumber(row[power], point.dbm))
-                return fail(lines[i], header[power] + " is not a number: " + RunFileQuote(row[power]));
-            point.dbm = RunFileToDbm(point.dbm, unit);
-            if (run_.points.empty() && utc != none)
-                run_.date = RunFileDate(row[utc]);
-            run_.points.push_back(point);
-        }
-        return true;
-    }
-
-    /* ---- JSON Lines --------------------------------------------------------- */
-
-    static std::string describe(const JsonValue &value)
-    {
-        switch (value.kind) {
-        case JsonValue::Kind::Null:
-            return "null";
-        case JsonValue::Kind::Boolean:
-            return value.boolean ? "true" : "false";
-        case JsonValue::Kind::Number:
-            return SvgPlotNumber(value.number, 6);
-        case JsonValue::Kind::String:
-            return RunFileQuote(value.text);
-        case JsonValue::Kind::Array:
-            return "an array";
-        case JsonValue::Kind::Object:
-            break;
-        }
-        return "an object";
-    }
-
-    static double limit(const JsonValue &record, const char *name)
-    {
-        const JsonValue *value = record.find(name);
-        return value != nullptr && value->isNumber() ? value->number : RunFileNotANumber;
-    }
-
-    static std::string text(const JsonValue &record, const char *name)
-    {
-        const JsonValue *value = record.find(name);
-        return value != nullptr && value->isString() ? value->text : std::string();
-    }
-
-    void readRunRecord(const JsonValue &record)
-    {
-        if (seenRun_)
-            return; // appended runs: the first one names them
-        seenRun_ = true;
-        run_.instrument = text(record, "instrument");
-        run_.powerMinimum = limit(record, "power_min_dbm");
-        run_.powerMaximum = limit(record, "power_max_dbm");
-        run_.date = RunFileDate(text(record, "started_utc"));
-    }
-
-    bool readReading(const RunFileLine &line, const JsonValue &record)
-    {
-        PlotPoint point{0.0, 0.0};
-        const JsonValue *time = record.find("time_s");
-        if (time == nullptr)
-            return fail(line, "the reading has no time_s");
-        if (!time->isNumber())
-            return fail(line, "time_s is not a number: " + describe(*time));
-        point.seconds = time->number;
-        const JsonValue *dbm = record.find("dbm");
-        std::string status = text(record, "status");
-        if (dbm != nullptr && dbm->isNumber()) {
-            point.dbm = dbm->number;
-        } else if (dbm != nullptr && !dbm->isNull()) {
-            return fail(line, "dbm is not a number: " + describe(*dbm));
-        } else if (status == "failed" || status.empty()) {
-            point.dbm = RunFileNotANumber;
-        } else if (status == "-inf" || status == "+inf") {
-            point.dbm = status == "-inf" ? -RunFileInfinity : RunFileInfinity;
-        } else {
-            return fail(line, "dbm is null, yet the status is " + RunFileQuote(status));
-        }
-        if (run_.points.empty() && !seenRun_)
-            run_.date = RunFileDate(text(record, "time_utc"));
-        run_.points.push_back(point);
-        return true;
-    }
-
-    bool readJson(const std::vector<RunFileLine> &lines)
-    {
-        for (const RunFileLine &line : lines) {
-            JsonValue record;
-            std::string problem;
-            if (!JsonRead(line.text, record, problem))
-                return fail(line, "not JSON: " + problem);
-            if (!record.isObject())
-                return fail(line, "not a JSON object: " + RunFileQuote(line.text));
-            const JsonValue *type = record.find("type");
-            if (type == nullptr || !type->isString())
-                return fail(line, "the record has no \"type\"");
-            // Messages, sensor news, the summary and records of later
-            // versions say nothing the chart draws.
-            if (type->text == "run")
-                readRunRecord(record);
-            else if (type->text == "reading" && !readReading(line, record))
+            LineReader::Got got = lines_.next(line, length, error);
+            if (got == LineReader::Got::Failed)
                 return false;
+            if (got == LineReader::Got::End)
+                break;
+            std::string_view text(line, length);
+            std::string_view trimmed = RunFileTrim(text);
+            if (trimmed.empty() || trimmed == "\r")
+                continue;
+            if (!any) {
+                any = true;
+                json = trimmed.front() == '{';
+                if (!json && !header(text)) {
+                    error = error_;
+                    return false;
+                }
+                if (!json)
+                    continue;
+            }
+            std::string problem;
+            bool good = json ? record(line, length, problem) : row(text, problem);
+            if (good)
+                continue;
+            if (lines_.cut() && !problem.empty()) {
+                // A writer stopped in the middle of its last line.
+                warning = at() + "cut short (" + problem + "); left out";
+                break;
+            }
+            error = error_.empty() ? at() + problem : error_;
+            return false;
+        }
+        if (!any) {
+            error = lines_.name() + ": the file is empty";
+            return false;
+        }
+        if (data_.count() == 0) {
+            error = lines_.name() + ": no readings in the file";
+            return false;
         }
         return true;
     }
 
 private:
-    const std::string &name_;
-    PlotRun &run_;
-    std::string &error_;
+    std::string at() const { return lines_.name() + " line " + std::to_string(lines_.number()) + ": "; }
+
+    /* A refusal that no cut line explains. */
+    bool refuse(const std::string &what)
+    {
+        error_ = at() + what;
+        return false;
+    }
+
+    void add(double seconds, double dbm, double utc)
+    {
+        data_.add(seconds, dbm, utc);
+        if (all_ != nullptr)
+            all_->push_back({seconds, dbm});
+    }
+
+    /* ---- CSV ---------------------------------------------------------------- */
+
+    /* Fields split at commas where they lie; a spreadsheet that saved the
+     * file again may have quoted them. */
+    void split(std::string_view line)
+    {
+        fields_.clear();
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t comma = line.find(',', start);
+            std::string_view field = RunFileTrim(line.substr(start, comma == std::string_view::npos ? line.npos
+                                                                                                   : comma - start));
+            if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+                field = field.substr(1, field.size() - 2);
+            fields_.push_back(field);
+            if (comma == std::string_view::npos)
+                return;
+            start = comma + 1;
+        }
+    }
+
+    bool header(std::string_view line)
+    {
+        split(line);
+        columns_ = fields_.size();
+        names_.assign(fields_.begin(), fields_.end());
+        time_ = utc_ = power_ = columns_;
+        unit_ = RunFileUnit::Dbm;
+        for (std::size_t i = 0; i < columns_; ++i) {
+            std::string_view name = fields_[i];
+            if (name == "time_s")
+                time_ = i;
+            else if (name == "time_utc")
+                utc_ = i;
+            else if (power_ == columns_ && (name == "dbm" || name == "mw" || name == "w")) {
+                power_ = i;
+                unit_ = name == "dbm" ? RunFileUnit::Dbm : name == "mw" ? RunFileUnit::Milliwatt : RunFileUnit::Watt;
+            }
+        }
+        if (time_ == columns_ || power_ == columns_) {
+            error_ = at() + "not a run: expected JSON Lines, or a CSV header with a time_s column and a dbm, mw or w "
+                            "column, not " + RunFileQuote(line);
+            return false;
+        }
+        return true;
+    }
+
+    bool row(std::string_view line, std::string &problem)
+    {
+        split(line);
+        if (fields_.size() != columns_) {
+            // The header again: a run appended by another program.
+            if (fields_.size() > time_ && fields_[time_] == "time_s") {
+                data_.startRun(RunFileNotANumber);
+                return true;
+            }
+            problem = std::to_string(fields_.size()) + " fields where the header has " + std::to_string(columns_);
+            return false;
+        }
+        double seconds = 0.0;
+        double dbm = 0.0;
+        if (!RunFileNumber(fields_[time_], seconds) || !std::isfinite(seconds)) {
+            if (fields_[time_] == "time_s") {
+                data_.startRun(RunFileNotANumber);
+                return true;
+            }
+            problem = "time_s is not a number: " + RunFileQuote(fields_[time_]);
+            return false;
+        }
+        if (!RunFileNumber(fields_[power_], dbm)) {
+            problem = names_[power_] + " is not a number: " + RunFileQuote(fields_[power_]);
+            return false;
+        }
+        dbm = RunFileToDbm(dbm, unit_);
+        double utc = RunFileNotANumber;
+        if (utc_ != columns_) {
+            if (data_.count() == 0)
+                data_.date = RunFileDate(fields_[utc_]);
+            if (data_.startsRun(seconds))
+                utc = RunFileUtc(fields_[utc_]);
+        }
+        add(seconds, dbm, utc);
+        return true;
+    }
+
+    /* ---- JSON Lines --------------------------------------------------------- */
+
+    static std::string describe(const rapidjson::Value &value)
+    {
+        if (value.IsNull())
+            return "null";
+        if (value.IsBool())
+            return value.GetBool() ? "true" : "false";
+        if (value.IsNumber())
+            return SvgPlotNumber(value.GetDouble(), 6);
+        if (value.IsString())
+            return RunFileQuote(std::string_view(value.GetString(), value.GetStringLength()));
+        return value.IsArray() ? "an array" : "an object";
+    }
+
+    static double limit(const rapidjson::Value &record, const char *name)
+    {
+        const rapidjson::Value *value = JsonMember(record, name);
+        return value != nullptr && value->IsNumber() ? value->GetDouble() : RunFileNotANumber;
+    }
+
+    static std::string_view text(const rapidjson::Value &record, const char *name)
+    {
+        const rapidjson::Value *value = JsonMember(record, name);
+        return value != nullptr && value->IsString() ? std::string_view(value->GetString(), value->GetStringLength())
+                                                     : std::string_view();
+    }
+
+    void runRecord(const rapidjson::Value &record)
+    {
+        std::string_view started = text(record, "started_utc");
+        data_.startRun(RunFileUtc(started));
+        if (seenRun_)
+            return; // appended runs: the first one names them
+        seenRun_ = true;
+        data_.instrument = std::string(text(record, "instrument"));
+        data_.powerMinimum = limit(record, "power_min_dbm");
+        data_.powerMaximum = limit(record, "power_max_dbm");
+        data_.date = RunFileDate(started);
+    }
+
+    bool reading(const rapidjson::Value &record)
+    {
+        const rapidjson::Value *time = JsonMember(record, "time_s");
+        if (time == nullptr)
+            return refuse("the reading has no time_s");
+        if (!time->IsNumber())
+            return refuse("time_s is not a number: " + describe(*time));
+        double seconds = time->GetDouble();
+        double dbm = 0.0;
+        const rapidjson::Value *power = JsonMember(record, "dbm");
+        std::string_view status = text(record, "status");
+        if (power != nullptr && power->IsNumber()) {
+            dbm = power->GetDouble();
+        } else if (power != nullptr && !power->IsNull()) {
+            return refuse("dbm is not a number: " + describe(*power));
+        } else if (status == "failed" || status.empty()) {
+            dbm = RunFileNotANumber;
+        } else if (status == "-inf" || status == "+inf") {
+            dbm = status == "-inf" ? -RunFileInfinity : RunFileInfinity;
+        } else {
+            return refuse("dbm is null, yet the status is " + RunFileQuote(status));
+        }
+        std::string_view utc = text(record, "time_utc");
+        if (data_.count() == 0 && !seenRun_)
+            data_.date = RunFileDate(utc);
+        add(seconds, dbm, data_.startsRun(seconds) ? RunFileUtc(utc) : RunFileNotANumber);
+        return true;
+    }
+
+    bool record(char *line, std::size_t length, std::string &problem)
+    {
+        if (!json_.parse(line, length, problem)) {
+            problem = "not JSON: " + problem;
+            return false;
+        }
+        const rapidjson::Value &value = json_.value();
+        if (!value.IsObject())
+            return refuse("not a JSON object: " + RunFileQuote(std::string_view(line, length)));
+        std::string_view type = text(value, "type");
+        if (JsonMember(value, "type") == nullptr || type.data() == nullptr)
+            return refuse("the record has no \"type\"");
+        // Messages, the summary and records of later versions say nothing
+        // the chart draws.
+        if (type == "run")
+            runRecord(value);
+        else if (type == "reading")
+            return reading(value);
+        else if (type == "sensor" && text(value, "state") == "lost")
+            data_.sensorLost();
+        return true;
+    }
+
+    LineReader &lines_;
+    PlotData &data_;
+    std::vector<PlotPoint> *all_;
+    JsonLine json_;
+    std::string error_;
     bool seenRun_ = false;
+    std::vector<std::string_view> fields_;
+    std::vector<std::string> names_;
+    std::size_t columns_ = 0;
+    std::size_t time_ = 0;
+    std::size_t utc_ = 0;
+    std::size_t power_ = 0;
+    RunFileUnit unit_ = RunFileUnit::Dbm;
 };
+
+bool RunFileReadAll(LineReader &lines, PlotData &data, std::vector<PlotPoint> *all, std::string &warning,
+                    std::string &error)
+{
+    auto reader = std::make_unique<RunFileReader>(lines, data, all);
+    return reader->read(warning, error);
+}
+
+bool RunFileToRun(LineReader &lines, PlotRun &run, std::string &error)
+{
+    run = PlotRun();
+    auto data = std::make_unique<PlotData>();
+    std::string warning;
+    if (!RunFileReadAll(lines, *data, &run.points, warning, error))
+        return false;
+    run.instrument = data->instrument;
+    run.date = data->date;
+    run.powerMinimum = data->powerMinimum;
+    run.powerMaximum = data->powerMaximum;
+    return true;
+}
 
 } // namespace
 
-bool RunFileParse(const std::string &text, const std::string &name, PlotRun &run, std::string &error)
+bool RunFileLoad(const std::string &path, PlotData &data, std::string &warning, std::string &error)
 {
-    run = PlotRun();
-    std::vector<RunFileLine> lines = RunFileLines(text);
-    if (lines.empty()) {
-        error = name + ": the file is empty";
-        return false;
-    }
-    RunFileReader reader(name, run, error);
-    bool json = RunFileTrim(lines.front().text).front() == '{';
-    if (!(json ? reader.readJson(lines) : reader.readCsv(lines)))
-        return false;
-    if (run.points.empty()) {
-        error = name + ": no readings in the file";
-        return false;
-    }
-    return true;
+    LineReader lines;
+    return lines.open(path, error) && RunFileReadAll(lines, data, nullptr, warning, error);
+}
+
+bool RunFileLoadText(const std::string &text, const std::string &name, PlotData &data, std::string &warning,
+                     std::string &error)
+{
+    LineReader lines;
+    lines.openText(name, text);
+    return RunFileReadAll(lines, data, nullptr, warning, error);
 }
 
 bool RunFileRead(const std::string &path, PlotRun &run, std::string &error)
 {
-    std::FILE *file = OutputOpenForReading(path, error);
-    if (file == nullptr)
-        return false;
-    std::string text;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    int readError = std::ferror(file) != 0 ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(file);
-    if (readError != 0) {
-        error = "cannot read " + path + ": " + std::strerror(readError);
-        return false;
-    }
-    return RunFileParse(text, path, run, error);
+    LineReader lines;
+    return lines.open(path, error) && RunFileToRun(lines, run, error);
+}
+
+bool RunFileParse(const std::string &text, const std::string &name, PlotRun &run, std::string &error)
+{
+    LineReader lines;
+    lines.openText(name, text);
+    return RunFileToRun(lines, run, error);
 }

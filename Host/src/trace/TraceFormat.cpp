@@ -4,9 +4,12 @@
 #include "formats/Numbers.h"
 #include "formats/ReadingFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,19 +32,9 @@ std::string TraceCount(long long count, const char *one, const char *many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-/* A status as people look it up: "-1073807343 (0xBFFF0011)". */
-std::string TraceHex(long long status)
-{
-    if (status < std::numeric_limits<int>::min() || status > std::numeric_limits<unsigned int>::max())
-        return std::string();
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(static_cast<unsigned int>(status)));
-    return text;
-}
-
 std::string TraceStatusName(long long status)
 {
-    std::string hex = TraceHex(status);
+    std::string hex = TraceStatusHex(status);
     return std::to_string(status) + (hex.empty() ? "" : " (" + hex + ")");
 }
 
@@ -64,14 +57,39 @@ std::string TraceGapsText(const TraceSummary &summary)
     for (std::size_t i = 0; i < summary.gaps.size() && i < shown; ++i) {
         const TraceGap &gap = summary.gaps[i];
         text += i == 0 ? ": " : ", ";
+        if (summary.processes.size() > 1 && gap.processKnown)
+            text += "pid " + std::to_string(gap.process) + " ";
         if (summary.runs > 1)
             text += "run " + std::to_string(gap.run) + " ";
         text += "seq " + std::to_string(gap.from);
         if (gap.to != gap.from)
             text += " to " + std::to_string(gap.to);
     }
-    if (summary.gaps.size() > shown)
-        text += " and " + std::to_string(summary.gaps.size() - shown) + " more gaps";
+    long long gaps = std::max<long long>(summary.gapCount, static_cast<long long>(summary.gaps.size()));
+    if (gaps > static_cast<long long>(shown))
+        text += " and " + std::to_string(gaps - static_cast<long long>(shown)) + " more gaps";
+    return text;
+}
+
+/* Each process's share, when the trace holds several. */
+std::string TraceProcessesText(const TraceSummary &summary)
+{
+    constexpr std::size_t shown = 8;
+    std::string text = std::to_string(summary.processes.size()) + ":";
+    for (std::size_t i = 0; i < summary.processes.size() && i < shown; ++i) {
+        const TraceProcessSummary &process = summary.processes[i];
+        text += std::string(i == 0 ? " " : ", ") + (process.known ? std::to_string(process.process) : "unknown") +
+                " (" + TraceCount(process.calls, "call", "calls");
+        if (process.runs > 1)
+            text += " in " + std::to_string(process.runs) + " runs";
+        text += ", " + TraceCount(process.readings, "reading", "readings") + ", " +
+                std::to_string(process.fetched) + " fetched";
+        if (process.lost > 0)
+            text += ", " + std::to_string(process.lost) + " lost";
+        text += ")";
+    }
+    if (summary.processes.size() > shown)
+        text += " and " + std::to_string(summary.processes.size() - shown) + " more";
     return text;
 }
 
@@ -89,19 +107,35 @@ std::string TraceThreadsText(const TraceSummary &summary)
     return text;
 }
 
+/* text padded to width: on the left ("right" aligned) or the right. */
+std::string TracePadded(const std::string &text, std::size_t width, bool right)
+{
+    std::string padding(width > text.size() ? width - text.size() : 0, ' ');
+    return right ? padding + text : text + padding;
+}
+
+/* The table of operations; each column as wide as its widest value, at
+ * least as wide as it has always been. */
 std::string TraceOperationsText(const TraceSummary &summary)
 {
     const std::vector<std::string> &names = TraceOperationNames();
-    char line[160];
-    std::snprintf(line, sizeof line, "%-36s %8s %7s %9s %11s %11s\n", "operation", "calls", "errors", "warnings",
-                  "median", "max");
-    std::string text = line;
+    std::vector<std::vector<std::string>> rows = {{"operation", "calls", "errors", "warnings", "median", "max"}};
     for (std::size_t i = 0; i < summary.operations.size() && i < names.size(); ++i) {
         const TraceOperationSummary &operation = summary.operations[i];
-        std::snprintf(line, sizeof line, "%-36s %8ld %7ld %9ld %11s %11s\n", names[i].c_str(), operation.calls,
-                      operation.errors, operation.warnings, TraceMicroseconds(operation.medianUs).c_str(),
-                      TraceMicroseconds(operation.maximumUs).c_str());
-        text += line;
+        rows.push_back({names[i], std::to_string(operation.calls), std::to_string(operation.errors),
+                        std::to_string(operation.warnings), TraceMicroseconds(operation.medianUs),
+                        TraceMicroseconds(operation.maximumUs)});
+    }
+    std::vector<std::size_t> widths = {36, 8, 7, 9, 11, 11};
+    for (const auto &row : rows) {
+        for (std::size_t column = 0; column < widths.size(); ++column)
+            widths[column] = std::max(widths[column], row[column].size());
+    }
+    std::string text;
+    for (const auto &row : rows) {
+        for (std::size_t column = 0; column < widths.size(); ++column)
+            text += (column == 0 ? "" : " ") + TracePadded(row[column], widths[column], column > 0);
+        text += "\n";
     }
     return text;
 }
@@ -183,10 +217,9 @@ std::string TraceSlowestText(const TraceSummary &summary)
     const std::vector<std::string> &names = TraceOperationNames();
     std::string text = "slowest calls\n";
     for (const TraceSlowCall &call : summary.slowest) {
-        char head[80];
-        std::snprintf(head, sizeof head, "  %10s  %-36s ", TraceMicroseconds(call.durationUs).c_str(),
-                      names[static_cast<std::size_t>(call.operation)].c_str());
-        text += head + ("line " + std::to_string(call.line)) + ", seq " + std::to_string(call.seq) + ", thread " +
+        text += "  " + TracePadded(TraceMicroseconds(call.durationUs), 10, true) + "  " +
+                TracePadded(names[static_cast<std::size_t>(call.operation)], 36, false) + " " +
+                ("line " + std::to_string(call.line)) + ", seq " + std::to_string(call.seq) + ", thread " +
                 TraceThreadName(call.threadKnown, call.thread);
         if (call.status != 0)
             text += ", status " + std::to_string(call.status);
@@ -195,24 +228,18 @@ std::string TraceSlowestText(const TraceSummary &summary)
     return text;
 }
 
-/* ---- JSON ------------------------------------------------------------------ */
-
-std::string TraceJsonNumber(double value)
-{
-    return FormatJsonNumber("%.15g", value);
-}
-
-std::string TraceJsonThread(bool known, long long thread)
-{
-    return known ? std::to_string(thread) : "null";
-}
-
-std::string TraceJsonText(const std::string &text)
-{
-    return text.empty() ? "null" : FormatJsonString(text);
-}
-
 } // namespace
+
+/* The 32-bit pattern of a status. */
+std::string TraceStatusHex(long long status)
+{
+    if (status < std::numeric_limits<int>::min() || status > std::numeric_limits<unsigned int>::max())
+        return std::string();
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(static_cast<unsigned int>(status)));
+    return text;
+}
+
 
 std::string TraceSummaryText(const TraceSummary &summary)
 {
@@ -236,6 +263,8 @@ std::string TraceSummaryText(const TraceSummary &summary)
     if (summary.cutLine > 0)
         text += TraceRow("cut short", "line " + std::to_string(summary.cutLine) +
                                           " ends in the middle of a record; left out");
+    if (summary.processes.size() > 1)
+        text += TraceRow("processes", TraceProcessesText(summary));
     text += TraceRow("threads", TraceThreadsText(summary));
     text += "\n" + TraceOperationsText(summary);
     text += "\n" + TraceStatusesText(summary) + TraceNotesText(summary);
@@ -244,80 +273,4 @@ std::string TraceSummaryText(const TraceSummary &summary)
     if (!slowest.empty())
         text += "\n" + slowest;
     return text;
-}
-
-std::string TraceSummaryJson(const TraceSummary &summary)
-{
-    const std::vector<std::string> &names = TraceOperationNames();
-    std::string json = "{\"file\":" + FormatJsonString(summary.file) + ",\"calls\":" + std::to_string(summary.calls);
-    json += ",\"first_time\":" + TraceJsonText(summary.firstTime) + ",\"last_time\":" +
-            TraceJsonText(summary.lastTime) + ",\"span_s\":" + FormatJsonNumber("%.6f", summary.spanSeconds);
-    json += ",\"runs\":" + std::to_string(summary.runs) + ",\"lost\":" + std::to_string(summary.lost) + ",\"gaps\":[";
-    for (std::size_t i = 0; i < summary.gaps.size(); ++i) {
-        const TraceGap &gap = summary.gaps[i];
-        json += (i == 0 ? "" : ",") + std::string("{\"run\":") + std::to_string(gap.run) +
-                ",\"from\":" + std::to_string(gap.from) + ",\"to\":" + std::to_string(gap.to) + "}";
-    }
-    json += "],\"cut_line\":" + (summary.cutLine > 0 ? std::to_string(summary.cutLine) : std::string("null"));
-    json += ",\"threads\":[";
-    for (std::size_t i = 0; i < summary.threads.size(); ++i) {
-        const TraceThreadSummary &thread = summary.threads[i];
-        json += (i == 0 ? "" : ",") + std::string("{\"thread\":") + TraceJsonThread(thread.known, thread.thread) +
-                ",\"calls\":" + std::to_string(thread.calls) + "}";
-    }
-    json += "],\"operations\":[";
-    for (std::size_t i = 0; i < summary.operations.size() && i < names.size(); ++i) {
-        const TraceOperationSummary &operation = summary.operations[i];
-        json += (i == 0 ? "" : ",") + std::string("{\"op\":\"") + names[i] + "\",\"calls\":" +
-                std::to_string(operation.calls) + ",\"errors\":" + std::to_string(operation.errors) +
-                ",\"warnings\":" + std::to_string(operation.warnings) + ",\"median_us\":" +
-                TraceJsonNumber(operation.medianUs) + ",\"max_us\":" + TraceJsonNumber(operation.maximumUs) + "}";
-    }
-    json += "],\"statuses\":[";
-    for (std::size_t i = 0; i < summary.statuses.size(); ++i) {
-        const TraceStatusSummary &status = summary.statuses[i];
-        std::string hex = TraceHex(status.status);
-        json += (i == 0 ? "" : ",") + std::string("{\"status\":") + std::to_string(status.status) +
-                ",\"hex\":" + (hex.empty() ? "null" : "\"" + hex + "\"") + ",\"calls\":" +
-                std::to_string(status.calls) + ",\"first_line\":" + std::to_string(status.firstLine) + ",\"ops\":{";
-        bool first = true;
-        for (std::size_t op = 0; op < status.callsPerOperation.size() && op < names.size(); ++op) {
-            if (status.callsPerOperation[op] == 0)
-                continue;
-            json += (first ? "\"" : ",\"") + names[op] + "\":" + std::to_string(status.callsPerOperation[op]);
-            first = false;
-        }
-        json += "},\"text\":" + (status.hasText ? FormatJsonString(status.text) : std::string("null")) + "}";
-    }
-    json += "],\"notes\":[";
-    for (std::size_t i = 0; i < summary.notes.size(); ++i) {
-        const TraceNoteSummary &note = summary.notes[i];
-        json += (i == 0 ? "" : ",") + std::string("{\"note\":") + FormatJsonString(note.note) +
-                ",\"count\":" + std::to_string(note.count) + ",\"first_line\":" + std::to_string(note.firstLine) +
-                "}";
-    }
-    const TraceReadingSummary &readings = summary.readings;
-    json += "],\"readings\":{\"count\":" + std::to_string(readings.count) +
-            ",\"fetched\":" + std::to_string(readings.fetched) +
-            ",\"fetch_failed\":" + std::to_string(readings.fetchFailed) +
-            ",\"without_fetch\":" + std::to_string(readings.withoutFetch()) +
-            ",\"start_failed\":" + std::to_string(readings.startFailed) +
-            ",\"polls_failed\":" + std::to_string(readings.pollsFailed) +
-            ",\"timed_out\":" + std::to_string(readings.timedOut) +
-            ",\"unfinished\":" + std::to_string(readings.unfinished) +
-            ",\"polls_median\":" + TraceJsonNumber(readings.pollsMedian) +
-            ",\"polls_max\":" + TraceJsonNumber(readings.pollsMaximum) +
-            ",\"duration_median_us\":" + TraceJsonNumber(readings.durationMedianUs) +
-            ",\"duration_max_us\":" + TraceJsonNumber(readings.durationMaximumUs) + "}";
-    json += ",\"opens\":{\"count\":" + std::to_string(summary.opens) +
-            ",\"failed\":" + std::to_string(summary.opensFailed) + "},\"slowest\":[";
-    for (std::size_t i = 0; i < summary.slowest.size(); ++i) {
-        const TraceSlowCall &call = summary.slowest[i];
-        json += (i == 0 ? "" : ",") + std::string("{\"line\":") + std::to_string(call.line) +
-                ",\"seq\":" + std::to_string(call.seq) + ",\"op\":\"" +
-                names[static_cast<std::size_t>(call.operation)] + "\",\"duration_us\":" +
-                TraceJsonNumber(call.durationUs) + ",\"thread\":" + TraceJsonThread(call.threadKnown, call.thread) +
-                ",\"status\":" + std::to_string(call.status) + "}";
-    }
-    return json + "]}\n";
 }

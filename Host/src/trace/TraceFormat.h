@@ -6,9 +6,14 @@
  *   first_time, last_time
  *                 earliest and latest "time" (strings), null without any
  *   span_s        seconds between them, null when a time cannot be read
- *   runs          processes in the file: seq starting again makes a new one
+ *   runs          runs of the processes in the file: seq starting again in
+ *                 a process makes a new one
  *   lost          records missing from the seq numbers
- *   gaps          [{"run","from","to"}]: the missing seq numbers
+ *   gaps          [{"run","pid","from","to"}]: the missing seq numbers (the
+ *                 first 1000; pid null when not recorded)
+ *   gap_count     all the gaps
+ *   processes     [{"pid","calls","runs","lost","readings","fetched"}]: each
+ *                 process's share, pid null for records without one
  *   cut_line      a last line cut off in the middle of a record (ignored),
  *                 or null
  *   threads       [{"thread","calls"}], thread null when not recorded
@@ -42,5 +47,8 @@
 /* The summary for people, and as one JSON object; both end in a newline. */
 std::string TraceSummaryText(const TraceSummary &summary);
 std::string TraceSummaryJson(const TraceSummary &summary);
+
+/* "0xBFFF0011": a status's 32-bit pattern; empty beyond 32 bits. */
+std::string TraceStatusHex(long long status);
 
 #endif /* POWERMETER_HOST_TRACE_FORMAT_H */

@@ -2,15 +2,22 @@
  * tracing driver library writes it) and sums it up for a person: what was
  * called, what failed and with which text, how the readings went, and
  * whether records are missing. The file is read line by line and summed
- * as it goes, so a long soak's trace needs memory only for its durations. */
+ * as it goes, in memory that does not grow with the trace: durations are
+ * summed up on a logarithmic scale (medians within 0.4% beyond the first
+ * 2048 calls of an operation). Several processes may write one trace:
+ * records with "pid" are followed per process. */
 #ifndef POWERMETER_HOST_TRACE_LOG_H
 #define POWERMETER_HOST_TRACE_LOG_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 /* The eleven driver operations, in the driver list's order. */
 const std::vector<std::string> &TraceOperationNames();
+
+/* Gaps in the seq numbers listed one by one; beyond, only counted. */
+constexpr std::size_t TraceGapsKept = 1000;
 
 struct TraceOperationSummary {
     long calls = 0;
@@ -37,8 +44,22 @@ struct TraceNoteSummary {
 
 struct TraceGap {
     int run = 0;
+    bool processKnown = false;
+    long long process = 0;
     long long from = 0;
     long long to = 0;
+};
+
+/* One process's share of the trace: records with its "pid", or, in a
+ * trace without pids, all of them. */
+struct TraceProcessSummary {
+    bool known = true; /* false: records without "pid" */
+    long long process = 0;
+    long calls = 0;
+    int runs = 0;
+    long long lost = 0;
+    long readings = 0;
+    long fetched = 0;
 };
 
 struct TraceThreadSummary {
@@ -86,7 +107,9 @@ struct TraceSummary {
     double spanSeconds = 0.0; /* NaN when a time cannot be read */
     int runs = 0;
     long long lost = 0;
-    std::vector<TraceGap> gaps;
+    std::vector<TraceGap> gaps; /* the first TraceGapsKept */
+    long long gapCount = 0;
+    std::vector<TraceProcessSummary> processes;
     long cutLine = 0; /* 0: none */
     std::vector<TraceThreadSummary> threads;
     std::vector<TraceOperationSummary> operations; /* as TraceOperationNames() */
@@ -98,7 +121,8 @@ struct TraceSummary {
     std::vector<TraceSlowCall> slowest;
 };
 
-/* Reads the trace in the file at path (UTF-8). On failure returns false
+/* Reads the trace in the file at path (UTF-8; "-" for standard input).
+ * A line over 1 MiB, or holding a NUL byte, ends the reading. On failure returns false
  * and sets error to a whole sentence naming the file: "cannot read ...",
  * "... is empty", "... holds no trace records", or the first line that is
  * no trace record ("run.csv line 1 is not a trace record: no \"op\""). */

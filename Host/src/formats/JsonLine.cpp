@@ -1,0 +1,187 @@
+#include "formats/JsonLine.h"
+
+#include <rapidjson/error/error.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+/* Deeper than this is no record of ours; said when such a line fails. */
+constexpr int JsonLineDeepest = 64;
+
+/* How deep brackets nest, strings' brackets counted too: only a failed
+ * line is measured, and only to say why it failed. */
+int JsonLineDepth(const char *text, std::size_t length)
+{
+    int depth = 0;
+    int deepest = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c == '[' || c == '{') {
+            deepest = ++depth > deepest ? depth : deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+bool JsonLineNumberCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
+/* RapidJSON's error as a person reads it, where it is. */
+std::string JsonLineProblem(rapidjson::ParseErrorCode code, std::size_t offset, const char *copy, std::size_t length)
+{
+    using namespace rapidjson;
+    std::size_t column = offset + 1;
+    std::string what;
+    switch (code) {
+    case kParseErrorDocumentEmpty:
+        what = "a value is missing";
+        break;
+    case kParseErrorDocumentRootNotSingular: {
+        // "1.5.2": a number that goes on is no number.
+        std::size_t start = offset;
+        while (start > 0 && JsonLineNumberCharacter(copy[start - 1]))
+            --start;
+        if (start < offset && JsonLineNumberCharacter(copy[offset])) {
+            std::size_t end = offset;
+            while (end < length && JsonLineNumberCharacter(copy[end]))
+                ++end;
+            what = "not a number: " + std::string(copy + start, end - start);
+            column = end + 1;
+        } else {
+            what = "unexpected text after the value";
+        }
+        break;
+    }
+    case kParseErrorValueInvalid: {
+        // "tru": the word is told where it starts.
+        std::size_t start = offset < length ? offset : length;
+        while (start > 0 && copy[start - 1] >= 'a' && copy[start - 1] <= 'z')
+            --start;
+        bool word = start < length && (copy[start] == 't' || copy[start] == 'f' || copy[start] == 'n');
+        what = word ? "unknown word" : "not a value";
+        column = word ? start + 1 : column;
+        break;
+    }
+    case kParseErrorObjectMissName:
+        what = "expected a member name";
+        break;
+    case kParseErrorObjectMissColon:
+        what = "expected ':'";
+        break;
+    case kParseErrorObjectMissCommaOrCurlyBracket:
+        what = "expected ',' or '}'";
+        break;
+    case kParseErrorArrayMissCommaOrSquareBracket:
+        what = "expected ',' or ']'";
+        break;
+    case kParseErrorStringUnicodeEscapeInvalidHex:
+    case kParseErrorStringUnicodeSurrogateInvalid:
+        what = "bad \\u escape";
+        break;
+    case kParseErrorStringEscapeInvalid:
+        what = "unknown escape";
+        break;
+    case kParseErrorStringMissQuotationMark:
+        what = "unterminated string";
+        break;
+    case kParseErrorStringInvalidEncoding:
+        what = "bad UTF-8 in a string";
+        break;
+    case kParseErrorNumberTooBig:
+    case kParseErrorNumberMissFraction:
+    case kParseErrorNumberMissExponent:
+        what = "not a number";
+        break;
+    default:
+        what = "not JSON";
+        break;
+    }
+    return what + " at column " + std::to_string(column);
+}
+
+} // namespace
+
+JsonLine::JsonLine()
+    : valueAllocator_(valueBuffer_, sizeof valueBuffer_), document_(&valueAllocator_)
+{
+}
+
+/* "\ud800" alone, which no writer of ours makes but an editor might:
+ * read as U+FFFD, as the rest of the project treats what is no text. */
+bool JsonLineLoneSurrogates(std::string &text)
+{
+    bool changed = false;
+    for (std::size_t at = text.find("\\u"); at != std::string::npos; at = text.find("\\u", at + 2)) {
+        std::size_t backslashes = 0;
+        while (backslashes < at && text[at - 1 - backslashes] == '\\')
+            ++backslashes;
+        if (backslashes % 2 != 0 || at + 6 > text.size())
+            continue; // an escaped backslash before a 'u'
+        unsigned long code = std::strtoul(text.substr(at + 2, 4).c_str(), nullptr, 16);
+        bool high = code >= 0xd800 && code < 0xdc00;
+        bool low = code >= 0xdc00 && code < 0xe000;
+        bool paired = high && text.compare(at + 6, 2, "\\u") == 0 && at + 12 <= text.size() &&
+                      std::strtoul(text.substr(at + 8, 4).c_str(), nullptr, 16) >= 0xdc00 &&
+                      std::strtoul(text.substr(at + 8, 4).c_str(), nullptr, 16) < 0xe000;
+        if (paired) {
+            at += 6;
+        } else if (high || low) {
+            text.replace(at + 2, 4, "fffd");
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool JsonLine::parse(char *text, std::size_t length, std::string &error)
+{
+    // Escapes are rare in our records: only a line with one is kept aside,
+    // to be read again should a lone surrogate fail it.
+    bool escapes = std::memchr(text, '\\', length) != nullptr;
+    if (escapes)
+        aside_.assign(text, length);
+    // The last line's values go; the pool keeps only its first buffer.
+    document_.SetNull();
+    valueAllocator_.Clear();
+    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
+                               rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
+    rapidjson::ParseResult result = document_.ParseInsitu<flags>(text);
+    if (!result.IsError())
+        return true;
+    if (escapes && result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid &&
+        JsonLineLoneSurrogates(aside_)) {
+        document_.SetNull();
+        valueAllocator_.Clear();
+        std::memcpy(text, aside_.data(), length); // as long as before: "\ud800" became "\ufffd"
+        result = document_.ParseInsitu<flags>(text);
+        if (!result.IsError())
+            return true;
+    }
+    // In-place parsing changed only strings before the error: what is at
+    // and after it, and the brackets, are as they were.
+    if (JsonLineDepth(text, length) > JsonLineDeepest)
+        error = "nested too deeply";
+    else
+        error = JsonLineProblem(result.Code(), result.Offset(), text, length);
+    return false;
+}
+
+const rapidjson::Value *JsonMember(const rapidjson::Value &value, const char *name)
+{
+    if (!value.IsObject())
+        return nullptr;
+    auto member = value.FindMember(name);
+    return member == value.MemberEnd() ? nullptr : &member->value;
+}
+
+const char *JsonText(const rapidjson::Value &value, const char *name)
+{
+    const rapidjson::Value *member = JsonMember(value, name);
+    return member != nullptr && member->IsString() ? member->GetString() : nullptr;
+}

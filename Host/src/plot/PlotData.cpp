@@ -1,0 +1,166 @@
+#include "plot/PlotData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+/* Gaps kept as outage candidates; the shortest goes when more come. */
+constexpr std::size_t PlotDataGapsKept = 256;
+
+/* A gap this many times the run's median interval, and at least this
+ * long, is an outage. */
+constexpr double PlotDataOutagePaces = 10.0;
+constexpr double PlotDataShortestOutage = 1.0;
+
+/* Beyond this a time is drawn at the edge. */
+constexpr double PlotDataLargestTime = 1.0e12;
+
+bool PlotDataNone(const PlotDataPoint &point)
+{
+    return point.index < 0;
+}
+
+} // namespace
+
+PlotData::PlotData() : buckets_(PlotDataBuckets) {}
+
+void PlotData::startRun(double startUtc)
+{
+    runPending_ = true;
+    pendingStart_ = startUtc;
+}
+
+void PlotData::merge(PlotDataBucket &into, const PlotDataBucket &b)
+{
+    if (b.count == 0)
+        return;
+    into.count += b.count;
+    into.failed += b.failed;
+    if (PlotDataNone(into.first) || (!PlotDataNone(b.first) && b.first.index < into.first.index))
+        into.first = b.first;
+    if (PlotDataNone(into.lowest) || (!PlotDataNone(b.lowest) && b.lowest.dbm < into.lowest.dbm))
+        into.lowest = b.lowest;
+    if (PlotDataNone(into.highest) || (!PlotDataNone(b.highest) && b.highest.dbm > into.highest.dbm))
+        into.highest = b.highest;
+    if (PlotDataNone(into.firstFailed) ||
+        (!PlotDataNone(b.firstFailed) && b.firstFailed.index < into.firstFailed.index))
+        into.firstFailed = b.firstFailed;
+}
+
+/* Twice the span, as often as x needs: neighbouring buckets merge. */
+void PlotData::widen(double x)
+{
+    while (x >= bucketWidth_ * static_cast<double>(PlotDataBuckets) && bucketWidth_ < PlotDataLargestTime) {
+        for (std::size_t i = 0; i < PlotDataBuckets / 2; ++i) {
+            PlotDataBucket merged = buckets_[2 * i];
+            merge(merged, buckets_[2 * i + 1]);
+            buckets_[i] = merged;
+        }
+        std::fill(buckets_.begin() + static_cast<std::ptrdiff_t>(PlotDataBuckets / 2), buckets_.end(),
+                  PlotDataBucket());
+        bucketWidth_ *= 2.0;
+    }
+}
+
+void PlotData::gap(double from, double to)
+{
+    PlotDataOutage candidate{from, to, sensorLost_};
+    if (gaps_.size() < PlotDataGapsKept) {
+        gaps_.push_back(candidate);
+        shortestKept_ = gaps_.size() == 1 ? to - from : std::min(shortestKept_, to - from);
+        return;
+    }
+    if (!sensorLost_ && to - from <= shortestKept_)
+        return; // the usual case: a gap like the others
+    // The shortest one goes; one the file reports before one it does not.
+    auto shortest = std::min_element(gaps_.begin(), gaps_.end(), [](const PlotDataOutage &a, const PlotDataOutage &b) {
+        if (a.sensorLost != b.sensorLost)
+            return !a.sensorLost;
+        return a.to - a.from < b.to - b.from;
+    });
+    bool longer = candidate.to - candidate.from > shortest->to - shortest->from;
+    if ((candidate.sensorLost && !shortest->sensorLost) || (candidate.sensorLost == shortest->sensorLost && longer))
+        *shortest = candidate;
+    shortestKept_ = gaps_.front().to - gaps_.front().from;
+    for (const PlotDataOutage &kept : gaps_) {
+        if (!kept.sensorLost)
+            shortestKept_ = std::min(shortestKept_, kept.to - kept.from);
+    }
+}
+
+void PlotData::add(double seconds, double dbm, double utc)
+{
+    // A run starts with its first reading, placed on the wall clock when
+    // its start is known, else after the run before.
+    if (startsRun(seconds)) {
+        double start = std::isfinite(utc) ? utc - seconds : pendingStart_;
+        if (runs_ == 0) {
+            firstStartKnown_ = std::isfinite(start);
+            firstStart_ = start;
+            offset_ = 0.0;
+        } else {
+            offset_ = firstStartKnown_ && std::isfinite(start) ? start - firstStart_ : lastX_;
+            runStarts_.push_back(offset_);
+        }
+        ++runs_;
+        runPending_ = false;
+        pendingStart_ = std::numeric_limits<double>::quiet_NaN();
+        anyInRun_ = false;
+        sensorLost_ = false;
+    }
+    double x = std::max(-PlotDataLargestTime, std::min(PlotDataLargestTime, offset_ + seconds));
+    if (anyInRun_ && x > lastX_) {
+        intervals_.add(x - lastX_);
+        gap(lastX_, x);
+    }
+    sensorLost_ = false;
+    anyInRun_ = true;
+    lastSeconds_ = seconds;
+    lastX_ = x;
+
+    bool outside = std::isfinite(dbm) && (dbm < powerMinimum || dbm > powerMaximum);
+    statistics_.add(dbm, outside);
+    PlotDataPoint point{x, dbm, count_, runs_};
+    ++count_;
+    earliest_ = anyTime_ ? std::min(earliest_, x) : x;
+    latest_ = anyTime_ ? std::max(latest_, x) : x;
+    anyTime_ = true;
+    if (std::isfinite(dbm)) {
+        lowest_ = anyPower_ ? std::min(lowest_, dbm) : dbm;
+        highest_ = anyPower_ ? std::max(highest_, dbm) : dbm;
+        anyPower_ = true;
+    }
+    if (points_.size() < SvgPlotMostPoints)
+        points_.push_back(point);
+
+    widen(x);
+    auto at = static_cast<std::size_t>(std::max(0.0, std::floor(x / bucketWidth_)));
+    PlotDataBucket &bucket = buckets_[std::min(at, PlotDataBuckets - 1)];
+    if (bucket.count++ == 0)
+        bucket.first = point; // readings come in file order
+    if (!std::isfinite(dbm)) {
+        if (bucket.failed++ == 0)
+            bucket.firstFailed = point;
+    } else {
+        if (PlotDataNone(bucket.lowest) || dbm < bucket.lowest.dbm)
+            bucket.lowest = point;
+        if (PlotDataNone(bucket.highest) || dbm > bucket.highest.dbm)
+            bucket.highest = point;
+    }
+}
+
+std::vector<PlotDataOutage> PlotData::outages() const
+{
+    std::vector<PlotDataOutage> found;
+    double pace = intervals_.median();
+    double shortest = std::isfinite(pace) ? std::max(PlotDataShortestOutage, PlotDataOutagePaces * pace)
+                                          : PlotDataShortestOutage;
+    for (const PlotDataOutage &gap : gaps_) {
+        if (gap.sensorLost || gap.to - gap.from >= shortest)
+            found.push_back(gap);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const PlotDataOutage &a, const PlotDataOutage &b) { return a.from < b.from; });
+    return found;
+}

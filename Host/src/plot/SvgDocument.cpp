@@ -1,0 +1,291 @@
+#include "plot/SvgDocument.h"
+
+#include "formats/ReadingFormat.h"
+#include "plot/SvgText.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+const char *const SvgPlotTraceColour = "#1f5fa8";
+const char *const SvgPlotMeanColour = "#1b7f3a";
+const char *const SvgPlotExtremeColour = "#7a7a7a";
+const char *const SvgPlotFailedColour = "#d62728";
+const char *const SvgPlotOutsideColour = "#e67e00";
+const char *const SvgPlotLimitColour = "#b0302f";
+const char *const SvgPlotBreakColour = "#6a3d9a";
+
+namespace {
+
+/* The digits after the point that ticks of step need. */
+int SvgPlotDecimals(double step)
+{
+    return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+}
+
+/* A labelled horizontal line across the plot area (mean, extremes, limits). */
+struct SvgPlotLevel {
+    const char *kind;
+    std::string label;
+    double dbm;
+    const char *colour;
+    const char *dashes;
+    double labelY = 0.0;
+};
+
+} // namespace
+
+SvgDocument::SvgDocument(const PlotData &data)
+    : data_(data), frame_(SvgPlotFrame(data)), statistics_(data.statistics())
+{
+}
+
+std::string SvgDocument::render()
+{
+    PlotDrawn drawn = SvgPlotDrawn(data_, frame_);
+    // A size as well as a viewBox: image converters take the size.
+    std::string width = SvgPlotNumber(SvgPlotWidth, 0);
+    std::string height = SvgPlotNumber(SvgPlotHeight, 0);
+    svg_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+           "\" viewBox=\"0 0 " + width + " " + height +
+           "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, Helvetica, sans-serif\">\n";
+    svg_ += "<title>" + SvgPlotText(heading()) + "</title>\n";
+    svg_ += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"#ffffff\"/>\n";
+    drawHeading();
+    drawAxes();
+    drawOutages();
+    drawRunBreaks();
+    drawLevels();
+    drawReadings(drawn);
+    drawLegend(drawn.points.size());
+    svg_ += "</svg>\n";
+    return svg_;
+}
+
+double SvgDocument::x(double seconds) const
+{
+    double at = SvgPlotX(frame_, std::max(-1e12, std::min(1e12, seconds)));
+    return std::max(frame_.left, std::min(right(), at));
+}
+
+double SvgDocument::y(double dbm) const
+{
+    double at = SvgPlotY(frame_, std::max(-1e9, std::min(1e9, dbm)));
+    return std::max(frame_.top, std::min(bottom(), at));
+}
+
+bool SvgDocument::outside(double dbm) const
+{
+    return std::isfinite(dbm) && (dbm < data_.powerMinimum || dbm > data_.powerMaximum);
+}
+
+/* "time (s)"; for several runs, from the first one's start. */
+std::string SvgDocument::timeAxisTitle() const
+{
+    if (!data_.wallClock())
+        return "time (s)";
+    auto start = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(data_.firstStart())));
+    return "time (s) from " + SvgPlotText(FormatUtc(start)) + ", runs on the wall clock";
+}
+
+std::string SvgDocument::heading() const
+{
+    std::string title = data_.instrument.empty() ? "power meter run" : data_.instrument;
+    return data_.date.empty() ? title : title + " \xe2\x80\x94 " + data_.date;
+}
+
+void SvgDocument::text(double atX, double atY, const std::string &xml, const std::string &attributes)
+{
+    svg_ += "<text x=\"" + SvgPlotCoordinate(atX) + "\" y=\"" + SvgPlotCoordinate(atY) + "\"" +
+            (attributes.empty() ? "" : " " + attributes) + ">" + xml + "</text>\n";
+}
+
+void SvgDocument::line(const char *kind, double x1, double y1, double x2, double y2, const std::string &attributes)
+{
+    svg_ += std::string("<line class=\"") + kind + "\" x1=\"" + SvgPlotCoordinate(x1) + "\" y1=\"" +
+            SvgPlotCoordinate(y1) + "\" x2=\"" + SvgPlotCoordinate(x2) + "\" y2=\"" + SvgPlotCoordinate(y2) +
+            "\"" + (attributes.empty() ? "" : " " + attributes) + "/>\n";
+}
+
+/* A band over the plot area's height from one time to another, at least
+ * 2 units wide so that it shows. */
+void SvgDocument::band(const char *kind, double from, double to)
+{
+    double left = std::min(from, to);
+    double width = std::max(2.0, std::fabs(to - from));
+    left = std::max(frame_.left, std::min(right() - width, left - (width - std::fabs(to - from)) / 2));
+    svg_ += std::string("<rect class=\"") + kind + "\" x=\"" + SvgPlotCoordinate(left) + "\" y=\"" +
+            SvgPlotCoordinate(frame_.top) + "\" width=\"" + SvgPlotCoordinate(width) + "\" height=\"" +
+            SvgPlotCoordinate(frame_.height) + "\"/>\n";
+}
+
+void SvgDocument::drawHeading()
+{
+    text(24, 32, SvgPlotText(heading(), 64), "class=\"title\" font-size=\"19\" font-weight=\"bold\" fill=\"#222222\"");
+    const std::string separator = "  \xc2\xb7  ";
+    std::string figures = SvgPlotCount(statistics_.count(), "reading") + separator +
+                          std::to_string(statistics_.failed()) + " failed";
+    if (statistics_.outOfRange() > 0)
+        figures += separator + std::to_string(statistics_.outOfRange()) + " infinite";
+    if (statistics_.outsideLimits() > 0)
+        figures += separator + std::to_string(statistics_.outsideLimits()) + " outside limits";
+    if (data_.runs() > 1)
+        figures += separator + std::to_string(data_.runs()) + " runs";
+    auto dbm = [](double value) { return std::isfinite(value) ? SvgPlotDbm(value) + " dBm" : "n/a"; };
+    double spread = statistics_.standardDeviationDb();
+    figures += separator + "mean " + dbm(statistics_.meanDbm()) + separator + "min " +
+               dbm(statistics_.minimumDbm()) + separator + "max " + dbm(statistics_.maximumDbm()) + separator +
+               "std dev " + (std::isfinite(spread) ? SvgPlotDbm(spread) + " dB" : "n/a");
+    // A long line gets a smaller font rather than running off the edge.
+    double room = SvgPlotWidth - 2 * 24;
+    double characters = static_cast<double>(SvgPlotCharacters(figures));
+    double fontSize = std::max(9.0, std::min(13.0, room / (characters * SvgPlotCharacterWidth)));
+    text(24, 56, SvgPlotText(figures, figures.size()),
+         "class=\"statistics\" font-size=\"" + SvgPlotNumber(fontSize, 1) + "\" fill=\"#444444\"");
+}
+
+void SvgDocument::drawAxes()
+{
+    int timeDecimals = SvgPlotDecimals(frame_.timeStep);
+    int powerDecimals = SvgPlotDecimals(frame_.powerStep);
+    long timeTicks = std::lround((frame_.timeTo - frame_.timeFrom) / frame_.timeStep);
+    long powerTicks = std::lround((frame_.powerTo - frame_.powerFrom) / frame_.powerStep);
+    svg_ += "<g class=\"grid\" stroke=\"#e2e2e2\" stroke-width=\"1\">\n";
+    for (long i = 1; i < timeTicks; ++i) {
+        double at = SvgPlotX(frame_, frame_.timeFrom + static_cast<double>(i) * frame_.timeStep);
+        line("grid", at, frame_.top, at, bottom(), "");
+    }
+    for (long i = 1; i < powerTicks; ++i) {
+        double at = SvgPlotY(frame_, frame_.powerFrom + static_cast<double>(i) * frame_.powerStep);
+        line("grid", frame_.left, at, right(), at, "");
+    }
+    svg_ += "</g>\n";
+    svg_ += "<rect class=\"plot-area\" x=\"" + SvgPlotCoordinate(frame_.left) + "\" y=\"" +
+            SvgPlotCoordinate(frame_.top) + "\" width=\"" + SvgPlotCoordinate(frame_.width) + "\" height=\"" +
+            SvgPlotCoordinate(frame_.height) + "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"" +
+            " data-time-from=\"" + SvgPlotNumber(frame_.timeFrom, 6) + "\" data-time-to=\"" +
+            SvgPlotNumber(frame_.timeTo, 6) + "\" data-power-from=\"" + SvgPlotNumber(frame_.powerFrom, 6) +
+            "\" data-power-to=\"" + SvgPlotNumber(frame_.powerTo, 6) + "\"/>\n";
+    svg_ += "<g class=\"ticks\" font-size=\"12\" fill=\"#333333\">\n";
+    for (long i = 0; i <= timeTicks; ++i) {
+        double seconds = frame_.timeFrom + static_cast<double>(i) * frame_.timeStep;
+        text(SvgPlotX(frame_, seconds), bottom() + 18, SvgPlotNumber(seconds, timeDecimals),
+             "text-anchor=\"middle\"");
+    }
+    for (long i = 0; i <= powerTicks; ++i) {
+        double dbm = frame_.powerFrom + static_cast<double>(i) * frame_.powerStep;
+        text(frame_.left - 8, SvgPlotY(frame_, dbm) + 4, SvgPlotNumber(dbm, powerDecimals),
+             "text-anchor=\"end\"");
+    }
+    svg_ += "</g>\n";
+    text(frame_.left + frame_.width / 2, bottom() + 42, timeAxisTitle(),
+         "class=\"axis\" font-size=\"14\" fill=\"#222222\" text-anchor=\"middle\"");
+    double middle = frame_.top + frame_.height / 2;
+    text(24, middle, "power (dBm)",
+         "class=\"axis\" font-size=\"14\" fill=\"#222222\" text-anchor=\"middle\" transform=\"rotate(-90 24 " +
+             SvgPlotCoordinate(middle) + ")\"");
+}
+
+/* The mean, the extremes and the plug-in's limits that fall in range,
+ * labelled on the right; labels closer than a line apart are spread. */
+void SvgDocument::drawLevels()
+{
+    std::vector<SvgPlotLevel> levels;
+    if (statistics_.valid() > 0) {
+        levels.push_back({"maximum", "max " + SvgPlotDbm(statistics_.maximumDbm()), statistics_.maximumDbm(),
+                          SvgPlotExtremeColour, "2 3"});
+        levels.push_back({"mean", "mean " + SvgPlotDbm(statistics_.meanDbm()), statistics_.meanDbm(),
+                          SvgPlotMeanColour, "7 4"});
+        levels.push_back({"minimum", "min " + SvgPlotDbm(statistics_.minimumDbm()), statistics_.minimumDbm(),
+                          SvgPlotExtremeColour, "2 3"});
+    }
+    auto limit = [&](const char *kind, const char *name, double dbm) {
+        if (dbm >= frame_.powerFrom && dbm <= frame_.powerTo)
+            levels.push_back({kind, std::string(name) + " " + SvgPlotShort(dbm), dbm, SvgPlotLimitColour, "9 3 2 3"});
+    };
+    limit("limit", "plug-in max", data_.powerMaximum);
+    limit("limit", "plug-in min", data_.powerMinimum);
+    if (levels.empty())
+        return;
+    std::stable_sort(levels.begin(), levels.end(),
+                     [](const SvgPlotLevel &a, const SvgPlotLevel &b) { return a.dbm > b.dbm; });
+    const double gap = 15.0;
+    double previous = -1e9;
+    for (SvgPlotLevel &level : levels) {
+        level.labelY = std::max(y(level.dbm) + 4, previous + gap);
+        previous = level.labelY;
+    }
+    double lowest = bottom() + 4;
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+        level->labelY = std::min(level->labelY, lowest);
+        lowest = level->labelY - gap;
+    }
+    svg_ += "<g class=\"levels\" stroke-width=\"1.2\" font-size=\"12\">\n";
+    for (const SvgPlotLevel &level : levels) {
+        double at = y(level.dbm);
+        line(level.kind, frame_.left, at, right(), at,
+             std::string("stroke=\"") + level.colour + "\" stroke-dasharray=\"" + level.dashes + "\"");
+        text(right() + 8, level.labelY, SvgPlotText(level.label),
+             std::string("fill=\"") + level.colour + "\" stroke=\"none\"");
+    }
+    svg_ += "</g>\n";
+}
+
+/* What each mark means, only for marks the chart has; and when readings
+ * were left out, how many were drawn. */
+void SvgDocument::drawLegend(std::size_t drawn)
+{
+    const double at = 522.0;
+    const double fontSize = 12.0;
+    double left = frame_.left;
+    svg_ += "<g class=\"legend\" font-size=\"12\" fill=\"#333333\">\n";
+    auto label = [&](const std::string &words) {
+        text(left + 22, at + 4, words, "");
+        left += 22 + static_cast<double>(words.size()) * fontSize * SvgPlotCharacterWidth + 18;
+    };
+    svg_ += "<line x1=\"" + SvgPlotCoordinate(left) + "\" y1=\"" + SvgPlotCoordinate(at) + "\" x2=\"" +
+            SvgPlotCoordinate(left + 16) + "\" y2=\"" + SvgPlotCoordinate(at) + "\" stroke=\"" + SvgPlotTraceColour +
+            "\" stroke-width=\"1.5\"/>\n";
+    svg_ += "<circle cx=\"" + SvgPlotCoordinate(left + 8) + "\" cy=\"" + SvgPlotCoordinate(at) + "\" r=\"2.6\" fill=\"" +
+            SvgPlotTraceColour + "\"/>\n";
+    label("reading");
+    if (statistics_.valid() > 0) {
+        svg_ += "<line x1=\"" + SvgPlotCoordinate(left) + "\" y1=\"" + SvgPlotCoordinate(at) + "\" x2=\"" +
+                SvgPlotCoordinate(left + 16) + "\" y2=\"" + SvgPlotCoordinate(at) + "\" stroke=\"" +
+                SvgPlotMeanColour + "\" stroke-width=\"1.2\" stroke-dasharray=\"7 4\"/>\n";
+        label("mean, averaged in linear power");
+    }
+    if (statistics_.failed() + statistics_.outOfRange() > 0) {
+        svg_ += "<path d=\"M" + SvgPlotCoordinate(left + 8) + "," + SvgPlotCoordinate(at) +
+                "m-4,-4l8,8m0,-8l-8,8\" fill=\"none\" stroke=\"" + SvgPlotFailedColour +
+                "\" stroke-width=\"2\" stroke-linecap=\"round\"/>\n";
+        label("failed or infinite (no number)");
+    }
+    if (!data_.outages().empty()) {
+        svg_ += "<rect x=\"" + SvgPlotCoordinate(left + 2) + "\" y=\"" + SvgPlotCoordinate(at - 6) +
+                "\" width=\"12\" height=\"12\" fill=\"" + SvgPlotFailedColour + "\" fill-opacity=\"0.3\"/>\n";
+        label("outage: no readings");
+    }
+    if (data_.runs() > 1) {
+        svg_ += "<line x1=\"" + SvgPlotCoordinate(left + 8) + "\" y1=\"" + SvgPlotCoordinate(at - 7) + "\" x2=\"" +
+                SvgPlotCoordinate(left + 8) + "\" y2=\"" + SvgPlotCoordinate(at + 7) + "\" stroke=\"" +
+                SvgPlotBreakColour + "\" stroke-width=\"2\" stroke-dasharray=\"4 3\"/>\n";
+        label("a new run");
+    }
+    if (statistics_.outsideLimits() > 0) {
+        svg_ += "<path d=\"M" + SvgPlotCoordinate(left + 8) + "," + SvgPlotCoordinate(at) +
+                "m0,-5l5,5l-5,5l-5,-5z\" fill=\"" + SvgPlotOutsideColour +
+                "\" stroke=\"#7a4300\" stroke-width=\"0.8\"/>\n";
+        label("outside the plug-in's limits");
+    }
+    svg_ += "</g>\n";
+    if (drawn < static_cast<std::size_t>(data_.count())) {
+        text(SvgPlotWidth - 24, bottom() + 42,
+             "drawn " + std::to_string(drawn) + " of " + std::to_string(static_cast<std::size_t>(data_.count())) +
+                 ": per pixel column first, min, max, failed",
+             "class=\"reduced\" fill=\"#777777\" text-anchor=\"end\" font-size=\"11\"");
+    }
+}
