@@ -48,7 +48,9 @@ void SimNoteTraceProblem(const char *path, const SimTraceFile &file)
     }
 }
 
-const char *SimStatusText(int32_t status)
+namespace {
+
+const char *SimStatusKnownText(int32_t status)
 {
     switch (status) {
     case SimStatusSuccess:
@@ -78,7 +80,18 @@ const char *SimStatusText(int32_t status)
     default:
         break;
     }
-    static char unknown[64];
-    std::snprintf(unknown, sizeof unknown, "Unknown status code 0x%08lX", (unsigned long)(uint32_t)status);
-    return unknown;
+    return nullptr;
+}
+
+} // namespace
+
+/* Into the caller's buffer: one shared buffer for unknown statuses would
+ * be written by two threads at once. */
+void SimStatusText(int32_t status, char *text, size_t size)
+{
+    const char *known = SimStatusKnownText(status);
+    if (known != nullptr)
+        std::snprintf(text, size, "%s", known);
+    else
+        std::snprintf(text, size, "Unknown status code 0x%08lX", (unsigned long)(uint32_t)status);
 }

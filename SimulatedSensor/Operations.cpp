@@ -151,7 +151,9 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_error_message(RsnrpzSession session, 
     (void)session; /* texts are the same for every session, even none */
     if (message == nullptr)
         return SimStatusNullPointer;
-    CopyText(message, SimStatusText(status));
+    char text[RSNRPZ_TEXT_LENGTH];
+    SimStatusText(status, text, sizeof text);
+    CopyText(message, text);
     return SimStatusSuccess;
 }
 

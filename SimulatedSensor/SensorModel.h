@@ -2,6 +2,7 @@
 #ifndef POWERMETER_SIMULATOR_SENSOR_MODEL_H
 #define POWERMETER_SIMULATOR_SENSOR_MODEL_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 struct SimSettings {
@@ -34,7 +35,7 @@ uint32_t SimFreshSeedFrom(const char *source);
 void SimNoiseSeed(uint32_t seed);
 double SimNoiseGaussian(double standardDeviation);
 
-/* The driver's text for a status, never longer than 255 characters. */
-const char *SimStatusText(int32_t status);
+/* The driver's text for a status, cut to the driver's text length. */
+void SimStatusText(int32_t status, char *text, size_t size);
 
 #endif /* POWERMETER_SIMULATOR_SENSOR_MODEL_H */

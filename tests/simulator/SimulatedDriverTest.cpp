@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <thread>
 #include <string>
@@ -221,6 +222,28 @@ TEST_F(SimulatedDriverTest, EveryStatusHasAText)
     for (RsnrpzStatus status : statuses)
         EXPECT_FALSE(message(status).empty()) << status;
     EXPECT_EQ(message(-12345), "Unknown status code 0xFFFFCFC7");
+}
+
+TEST_F(SimulatedDriverTest, TextsOfUnknownStatusesAreRightFromTwoThreadsAtOnce)
+{
+    // Each thread asks for its own unknown status; a shared buffer would
+    // hand one thread the other's text now and then (and ThreadSanitizer
+    // reports the race at once).
+    auto ask = [](RsnrpzStatus status, const std::string &expected, int &wrong) {
+        for (int i = 0; i < 20000; ++i) {
+            char text[RSNRPZ_TEXT_LENGTH] = {0};
+            if (rsnrpz_error_message(0, status, text) != 0 || expected != text)
+                ++wrong;
+        }
+    };
+    int wrongA = 0;
+    int wrongB = 0;
+    std::thread a(ask, -12345, "Unknown status code 0xFFFFCFC7", std::ref(wrongA));
+    std::thread b(ask, 777, "Unknown status code 0x00000309", std::ref(wrongB));
+    a.join();
+    b.join();
+    EXPECT_EQ(wrongA, 0);
+    EXPECT_EQ(wrongB, 0);
 }
 
 TEST_F(SimulatedDriverTest, ArgumentsOutOfRangeAreRefused)
