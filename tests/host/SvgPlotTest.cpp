@@ -1,3 +1,4 @@
+#include "plot/RunFile.h"
 #include "plot/SvgPlot.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 
@@ -534,6 +536,128 @@ TEST(SvgPlotTest, NumbersAreWrittenTheSameEverywhere)
     };
     for (const NumberCase &c : cases)
         EXPECT_EQ(SvgPlotNumber(c.value, c.decimals), c.text) << c.value;
+}
+
+/* ---- Long runs ----------------------------------------------------------------- */
+
+/* A day at one reading per 0.2 s: 0.5% of the readings failed, scattered,
+ * and no readings for ten minutes from 18 h (the sensor lost). */
+struct DayRun {
+    static constexpr double Pace = 0.2;
+    static constexpr double OutageFrom = 18 * 3600.0;
+    static constexpr double OutageTo = 18 * 3600.0 + 600.0;
+    std::unique_ptr<PlotData> data = std::make_unique<PlotData>();
+    double lastBefore = 0.0; /* the readings around the outage */
+    double firstAfter = 0.0;
+
+    DayRun()
+    {
+        for (long i = 1; i <= 432000; ++i) {
+            double seconds = static_cast<double>(i) * Pace;
+            if (seconds >= OutageFrom && seconds < OutageTo) {
+                if (firstAfter == 0.0)
+                    data->sensorLost();
+                firstAfter = -1.0;
+                continue;
+            }
+            if (firstAfter == -1.0)
+                firstAfter = seconds;
+            if (seconds < OutageFrom)
+                lastBefore = seconds;
+            bool failed = (static_cast<unsigned long long>(i) * 2654435761ull) % 200 == 0;
+            data->add(seconds, failed ? NotANumber : -20.0 + 0.01 * static_cast<double>(i % 7), NotANumber);
+        }
+    }
+};
+
+TEST(SvgPlotTest, ADaysRunShowsItsOutageAsTheOneClearBandAndScatteredFailuresThin)
+{
+    DayRun day;
+    ASSERT_GT(day.data->statistics().failed(), 2000) << "failures in nearly every column";
+    std::string svg = SvgPlotRender(*day.data);
+    std::string error;
+    ASSERT_TRUE(XmlWellFormed(svg, error)) << error;
+    DeclaredFrame frame = Declared(svg);
+
+    std::vector<Attributes> outages = Elements(svg, "rect", "outage");
+    ASSERT_EQ(outages.size(), 1u) << "one band, over the outage's real time";
+    double from = Number(outages[0], "x");
+    double width = Number(outages[0], "width");
+    EXPECT_NEAR(from, frame.x(day.lastBefore), 0.5);
+    EXPECT_NEAR(from + width, frame.x(day.firstAfter), 0.5);
+    EXPECT_TRUE(Elements(svg, "rect", "dropout").empty()) << "scattered failures draw no bands";
+
+    // One mark per pixel column at most, each as high as its share.
+    std::vector<Attributes> failed = Elements(svg, "path", "failed");
+    EXPECT_GT(failed.size(), 600u);
+    EXPECT_LE(failed.size(), static_cast<std::size_t>(frame.width) + 1);
+    for (const Attributes &mark : failed) {
+        double share = Number(mark, "data-share");
+        EXPECT_LT(share, 0.05);
+        std::string d = mark.at("d");
+        double height = std::strtod(d.c_str() + d.find('v') + 2, nullptr);
+        EXPECT_LE(height, 4.0 + 1e-9) << d;
+    }
+    EXPECT_LT(svg.size(), 400000u);
+}
+
+TEST(SvgPlotTest, AGapMuchLongerThanThePaceIsAnOutageEvenUnreported)
+{
+    PlotRun run = RunOf(std::vector<double>(3000, -20.0));
+    for (std::size_t i = 1500; i < run.points.size(); ++i)
+        run.points[i].seconds += 120.0; // two minutes without a reading
+    std::string svg = Rendered(run);
+    DeclaredFrame frame = Declared(svg);
+    std::vector<Attributes> outages = Elements(svg, "rect", "outage");
+    ASSERT_EQ(outages.size(), 1u);
+    EXPECT_NEAR(Number(outages[0], "x"), frame.x(run.points[1499].seconds), 0.5);
+    EXPECT_NEAR(Number(outages[0], "x") + Number(outages[0], "width"), frame.x(run.points[1500].seconds), 0.5);
+    EXPECT_TRUE(Contains(svg, "outage: no readings"));
+    EXPECT_TRUE(Elements(svg, "rect", "outage").size() == 1u);
+    PlotRun steady = RunOf(std::vector<double>(3000, -20.0));
+    EXPECT_TRUE(Elements(Rendered(steady), "rect", "outage").empty());
+}
+
+struct AppendedCase {
+    const char *name;
+    std::string text;
+};
+
+TEST(SvgPlotTest, AnAppendedFileIsDrawnRunByRunOnTheWallClock)
+{
+    // Two runs an hour apart: the second on the wall clock, its line apart.
+    std::string csv = "index,time_utc,time_s,dbm,flag\n";
+    std::string json = "{\"type\":\"run\",\"instrument\":\"X\",\"started_utc\":\"2026-12-11T10:00:00.000Z\"}\n";
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1)
+            json += "{\"type\":\"run\",\"instrument\":\"X\",\"started_utc\":\"2026-12-11T11:00:00.000Z\"}\n";
+        for (int i = 1; i <= 5; ++i) {
+            std::string utc = std::string("2026-12-11T1") + (run == 0 ? "0" : "1") + ":00:0" + std::to_string(i) + ".000Z";
+            csv += std::to_string(i) + "," + utc + "," + std::to_string(i) + ".000," + (run == 0 ? "-20" : "-10") + ",\n";
+            json += "{\"type\":\"reading\",\"index\":" + std::to_string(i) + ",\"time_utc\":\"" + utc +
+                    "\",\"time_s\":" + std::to_string(i) + ",\"dbm\":" + (run == 0 ? "-20" : "-10") + "}\n";
+        }
+    }
+    const AppendedCase cases[] = {{"csv", csv}, {"json lines", json}};
+    for (const AppendedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = std::make_unique<PlotData>();
+        std::string warning;
+        std::string error;
+        ASSERT_TRUE(RunFileLoadText(c.text, "run", *data, warning, error)) << error;
+        EXPECT_EQ(data->runs(), 2);
+        EXPECT_EQ(data->count(), 10);
+        ASSERT_EQ(data->runStarts().size(), 1u);
+        EXPECT_DOUBLE_EQ(data->runStarts()[0], 3600.0);
+        EXPECT_DOUBLE_EQ(data->latest(), 3605.0);
+        std::string svg = SvgPlotRender(*data);
+        EXPECT_TRUE(Contains(svg, "2 runs")) << "the caption says how many";
+        EXPECT_TRUE(Contains(svg, "from 2026-12-11T10:00:00.000Z")) << "the time axis is the wall clock";
+        EXPECT_EQ(Elements(svg, "line", "run-break").size(), 1u);
+        EXPECT_EQ(Elements(svg, "polyline", "trace").size(), 2u) << "no line from one run to the next";
+        EXPECT_TRUE(Contains(svg, "10 readings")) << "the statistics are the whole file's";
+        EXPECT_TRUE(Elements(svg, "rect", "outage").empty()) << "the time between runs is no outage";
+    }
 }
 
 } // namespace

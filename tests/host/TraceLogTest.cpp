@@ -41,13 +41,20 @@ public:
         return *this;
     }
 
+    /* Records name their process from now on. */
+    TraceScript &pid(long long id)
+    {
+        pid_ = id;
+        return *this;
+    }
+
     TraceScript &call(const std::string &op, const std::string &in, const std::string &out = "{}",
                       long long status = 0, long long durationUs = 100, const std::string &extra = "")
     {
         long long start = clockUs_;
         clockUs_ += durationUs;
         text += "{\"time\":\"" + time(clockUs_) + "\",\"seq\":" + std::to_string(++seq_) +
-                ",\"thread\":" + std::to_string(thread_) + ",\"op\":\"" + op + "\",\"in\":" + in +
+                (pid_ < 0 ? std::string() : ",\"pid\":" + std::to_string(pid_)) + ",\"thread\":" + std::to_string(thread_) + ",\"op\":\"" + op + "\",\"in\":" + in +
                 ",\"out\":" + out + ",\"status\":" + std::to_string(status) + extra +
                 ",\"start_us\":" + std::to_string(start) + ",\"duration_us\":" + std::to_string(durationUs) + "}\n";
         return *this;
@@ -135,6 +142,7 @@ private:
     }
 
     long long seq_ = 0;
+    long long pid_ = -1;
     long long thread_ = 4242;
     long long clockUs_ = 1000;
 };
@@ -372,6 +380,125 @@ TEST(TraceLogTest, JsonFormReadsBackWithTheSameFigures)
     EXPECT_TRUE(json.find("readings")->find("polls_median")->isNull());
     EXPECT_TRUE(json.find("readings")->find("duration_max_us")->isNull());
 }
+
+/* Lines of several traces, taken in turn: processes writing one file. */
+std::string Interleaved(const std::vector<std::string> &traces)
+{
+    std::vector<std::istringstream> ins;
+    for (const std::string &trace : traces)
+        ins.emplace_back(trace);
+    std::string text;
+    for (bool any = true; any;) {
+        any = false;
+        for (std::istringstream &in : ins) {
+            std::string line;
+            if (std::getline(in, line)) {
+                text += line + "\n";
+                any = true;
+            }
+        }
+    }
+    return text;
+}
+
+TEST(TraceLogTest, ProcessesWritingOneTraceAreSummedApartAndTogether)
+{
+    std::vector<std::string> traces;
+    for (long long pid : {3101, 3102, 3103}) {
+        TraceScript t;
+        t.pid(pid).open(pid);
+        for (int i = 0; i < 40; ++i)
+            t.reading(pid, 2);
+        traces.push_back(t.text);
+    }
+    TraceSummary summary;
+    std::string error;
+    ASSERT_TRUE(TraceLogParse("three.jsonl", Interleaved(traces), summary, error)) << error;
+    EXPECT_EQ(summary.runs, 3);
+    EXPECT_EQ(summary.lost, 0);
+    EXPECT_EQ(summary.readings.count, 120);
+    EXPECT_EQ(summary.readings.fetched, 120);
+    ASSERT_EQ(summary.processes.size(), 3u);
+    for (const TraceProcessSummary &process : summary.processes) {
+        EXPECT_TRUE(process.known);
+        EXPECT_EQ(process.calls, 7 + 40 * 4);
+        EXPECT_EQ(process.runs, 1);
+        EXPECT_EQ(process.readings, 40);
+        EXPECT_EQ(process.fetched, 40);
+    }
+    std::string text = TraceSummaryText(summary);
+    EXPECT_NE(text.find("processes  3: 3101 (167 calls, 40 readings, 40 fetched), 3102"), std::string::npos) << text;
+
+    // A record lost in one process is that process's gap, named by pid.
+    TraceScript lossy;
+    lossy.pid(3104).open(9).lose(2).reading(9, 2);
+    ASSERT_TRUE(TraceLogParse("t", Interleaved({traces[0], lossy.text}), summary, error)) << error;
+    EXPECT_EQ(summary.lost, 2);
+    ASSERT_EQ(summary.gaps.size(), 1u);
+    EXPECT_EQ(summary.gaps[0].process, 3104);
+    EXPECT_NE(TraceSummaryText(summary).find("lost       2 records: pid 3104 run 2 seq 8 to 9"), std::string::npos)
+        << TraceSummaryText(summary);
+    JsonValue json;
+    ASSERT_TRUE(JsonRead(TraceSummaryJson(summary), json, error)) << error;
+    EXPECT_EQ(json.find("processes")->items.size(), 2u);
+    EXPECT_EQ(json.find("gaps")->items.at(0).find("pid")->number, 3104.0);
+}
+
+struct SpanCase {
+    const char *first;
+    const char *last;
+    const char *span; /* as the JSON summary writes it */
+};
+
+/* The calendar counted right across leap days, century years and month
+ * ends, to the microsecond. */
+TEST(TraceLogTest, TheSpanIsExactAcrossTheCalendar)
+{
+    const SpanCase cases[] = {
+        {"2000-02-28T23:59:59.500000Z", "2000-03-01T00:00:00.250000Z", "86400.750000"},
+        {"2100-02-28T12:00:00.000000Z", "2100-03-01T12:00:00.000000Z", "86400.000000"},
+        {"2026-01-31T23:59:59.999999Z", "2026-02-01T00:00:00.000001Z", "0.000002"},
+        {"2026-12-31T23:00:00.000000Z", "2027-01-01T01:00:00.000000Z", "7200.000000"},
+        {"2024-02-29T00:00:00.000000Z", "2025-03-01T00:00:00.000000Z", "31622400.000000"},
+    };
+    for (const SpanCase &c : cases) {
+        SCOPED_TRACE(c.first);
+        std::string trace;
+        for (const char *time : {c.first, c.last}) {
+            static int seq = 0;
+            trace += std::string("{\"time\":\"") + time + "\",\"seq\":" + std::to_string(++seq % 2 + 1) +
+                     ",\"op\":\"rsnrpz_chan_reset\",\"status\":0}\n";
+        }
+        TraceSummary summary;
+        std::string error;
+        ASSERT_TRUE(TraceLogParse("t", trace, summary, error)) << error;
+        std::string json = TraceSummaryJson(summary);
+        EXPECT_NE(json.find(std::string("\"span_s\":") + c.span + ","), std::string::npos) << json;
+    }
+}
+
+TEST(TraceLogTest, TheTableWidensToItsWidestValue)
+{
+    TraceScript t;
+    t.open(1).call("rsnrpz_chan_initiate", "{\"session\":1,\"channel\":1}", "{}", 0, 123456789012345678LL);
+    TraceSummary summary;
+    std::string error;
+    ASSERT_TRUE(TraceLogParse("t", t.text, summary, error)) << error;
+    std::string text = TraceSummaryText(summary);
+    std::size_t start = text.find("operation ");
+    ASSERT_NE(start, std::string::npos) << text;
+    std::istringstream table(text.substr(start));
+    std::size_t width = 0;
+    int rows = 0;
+    for (std::string row; std::getline(table, row) && !row.empty(); ++rows) {
+        if (width == 0)
+            width = row.size();
+        EXPECT_EQ(row.size(), width) << row;
+    }
+    EXPECT_EQ(rows, 12);
+    EXPECT_NE(text.find("123456789012.346 s"), std::string::npos) << text;
+}
+
 
 /* A file in a folder of its own, removed at the end. */
 class TraceFileTest : public ::testing::Test {

@@ -105,6 +105,23 @@ std::string JsonLineProblem(rapidjson::ParseErrorCode code, std::size_t offset, 
     return what + " at column " + std::to_string(column);
 }
 
+/* The recursive parser is the faster one, but a line of a million '['
+ * would take as many frames of the stack: a line that could nest deep is
+ * parsed without recursion. Strings are not checked for UTF-8 here; what
+ * is written again goes through the writers, which replace bad bytes. */
+rapidjson::ParseResult JsonLineParseInsitu(rapidjson::Document &document, char *text, std::size_t length)
+{
+    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag;
+    std::size_t opens = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        opens += static_cast<std::size_t>(text[i] == '[') + static_cast<std::size_t>(text[i] == '{');
+    if (opens > JsonLineDeepest)
+        document.ParseInsitu<flags | rapidjson::kParseIterativeFlag>(text);
+    else
+        document.ParseInsitu<flags>(text);
+    return rapidjson::ParseResult(document.GetParseError(), document.GetErrorOffset());
+}
+
 } // namespace
 
 JsonLine::JsonLine()
@@ -149,9 +166,7 @@ bool JsonLine::parse(char *text, std::size_t length, std::string &error)
     // The last line's values go; the pool keeps only its first buffer.
     document_.SetNull();
     valueAllocator_.Clear();
-    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
-                               rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
-    rapidjson::ParseResult result = document_.ParseInsitu<flags>(text);
+    rapidjson::ParseResult result = JsonLineParseInsitu(document_, text, length);
     if (!result.IsError())
         return true;
     if (escapes && result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid &&
@@ -159,7 +174,7 @@ bool JsonLine::parse(char *text, std::size_t length, std::string &error)
         document_.SetNull();
         valueAllocator_.Clear();
         std::memcpy(text, aside_.data(), length); // as long as before: "\ud800" became "\ufffd"
-        result = document_.ParseInsitu<flags>(text);
+        result = JsonLineParseInsitu(document_, text, length);
         if (!result.IsError())
             return true;
     }

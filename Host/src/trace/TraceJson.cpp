@@ -25,9 +25,12 @@ void TraceJsonNumber(TraceWriter &json, double value)
         json.Double(value);
 }
 
+/* Text from the trace, bytes that are no UTF-8 as U+FFFD: the parser
+ * does not check them. */
 void TraceJsonText(TraceWriter &json, const std::string &text)
 {
-    json.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    std::string quoted = FormatJsonString(text);
+    json.RawValue(quoted.data(), quoted.size(), rapidjson::kStringType);
 }
 
 void TraceJsonWhole(TraceWriter &json, const char *name, long long value)

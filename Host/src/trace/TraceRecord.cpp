@@ -46,12 +46,6 @@ bool TraceWhole(const rapidjson::Value *value, long long &whole)
     return true;
 }
 
-/* A member that may be missing: JSON null counts as missing. */
-const rapidjson::Value *TraceOptional(const rapidjson::Value &record, const char *name)
-{
-    const rapidjson::Value *value = JsonMember(record, name);
-    return value != nullptr && value->IsNull() ? nullptr : value;
-}
 
 } // namespace
 
@@ -74,13 +68,70 @@ long long TraceMemberWhole(const rapidjson::Value *object, const char *name)
     return whole;
 }
 
+/* The members a record may have, found in one pass over it (the first
+ * of a name counts). */
+struct TraceMembers {
+    const rapidjson::Value *op = nullptr;
+    const rapidjson::Value *seq = nullptr;
+    const rapidjson::Value *status = nullptr;
+    const rapidjson::Value *pid = nullptr;
+    const rapidjson::Value *thread = nullptr;
+    const rapidjson::Value *startUs = nullptr;
+    const rapidjson::Value *durationUs = nullptr;
+    const rapidjson::Value *time = nullptr;
+    const rapidjson::Value *note = nullptr;
+    const rapidjson::Value *in = nullptr;
+    const rapidjson::Value *out = nullptr;
+};
+
+void TraceMembersOf(const rapidjson::Value &record, TraceMembers &members)
+{
+    for (auto member = record.MemberBegin(); member != record.MemberEnd(); ++member) {
+        const char *name = member->name.GetString();
+        const rapidjson::Value *value = &member->value;
+        const rapidjson::Value **slot = nullptr;
+        switch (name[0]) {
+        case 'd': slot = std::strcmp(name, "duration_us") == 0 ? &members.durationUs : nullptr; break;
+        case 'i': slot = std::strcmp(name, "in") == 0 ? &members.in : nullptr; break;
+        case 'n': slot = std::strcmp(name, "note") == 0 ? &members.note : nullptr; break;
+        case 'o':
+            slot = std::strcmp(name, "op") == 0 ? &members.op : std::strcmp(name, "out") == 0 ? &members.out : nullptr;
+            break;
+        case 'p': slot = std::strcmp(name, "pid") == 0 ? &members.pid : nullptr; break;
+        case 's':
+            slot = std::strcmp(name, "seq") == 0           ? &members.seq
+                   : std::strcmp(name, "status") == 0     ? &members.status
+                   : std::strcmp(name, "start_us") == 0   ? &members.startUs
+                                                          : nullptr;
+            break;
+        case 't':
+            slot = std::strcmp(name, "time") == 0 ? &members.time
+                   : std::strcmp(name, "thread") == 0 ? &members.thread
+                                                      : nullptr;
+            break;
+        default:
+            break;
+        }
+        if (slot != nullptr && *slot == nullptr)
+            *slot = value;
+    }
+}
+
+/* A member that may be missing: JSON null counts as missing. */
+const rapidjson::Value *TraceUnlessNull(const rapidjson::Value *value)
+{
+    return value != nullptr && value->IsNull() ? nullptr : value;
+}
+
 bool TraceCallRead(const rapidjson::Value &record, TraceCall &call, std::string &why)
 {
     if (!record.IsObject()) {
         why = "not a JSON object";
         return false;
     }
-    const rapidjson::Value *op = JsonMember(record, "op");
+    TraceMembers members;
+    TraceMembersOf(record, members);
+    const rapidjson::Value *op = members.op;
     if (op == nullptr) {
         why = "no \"op\"";
         return false;
@@ -91,46 +142,48 @@ bool TraceCallRead(const rapidjson::Value &record, TraceCall &call, std::string 
                              : "\"op\" is not a string";
         return false;
     }
-    const rapidjson::Value *seq = JsonMember(record, "seq");
-    if (seq == nullptr) {
+    if (members.seq == nullptr) {
         why = "no \"seq\"";
         return false;
     }
-    if (!TraceWhole(seq, call.seq) || call.seq < 1) {
+    if (!TraceWhole(members.seq, call.seq) || call.seq < 1) {
         why = "\"seq\" is not a whole number from 1";
         return false;
     }
-    const rapidjson::Value *status = JsonMember(record, "status");
-    if (status == nullptr) {
+    if (members.status == nullptr) {
         why = "no \"status\"";
         return false;
     }
-    if (!TraceWhole(status, call.status)) {
+    if (!TraceWhole(members.status, call.status)) {
         why = "\"status\" is not a whole number";
         return false;
     }
-    const std::pair<const char *, long long *> wholes[] = {{"pid", &call.process}, {"thread", &call.thread}};
-    for (const auto &member : wholes) {
-        const rapidjson::Value *value = TraceOptional(record, member.first);
-        if (value != nullptr && !TraceWhole(value, *member.second)) {
-            why = std::string("\"") + member.first + "\" is not a whole number";
+    const std::pair<const char *, const rapidjson::Value *> wholes[] = {{"pid", members.pid},
+                                                                       {"thread", members.thread}};
+    long long *const wholeTargets[] = {&call.process, &call.thread};
+    for (int i = 0; i < 2; ++i) {
+        const rapidjson::Value *value = TraceUnlessNull(wholes[i].second);
+        if (value != nullptr && !TraceWhole(value, *wholeTargets[i])) {
+            why = std::string("\"") + wholes[i].first + "\" is not a whole number";
             return false;
         }
     }
-    const std::pair<const char *, double *> numbers[] = {{"start_us", &call.startUs}, {"duration_us", &call.durationUs}};
-    for (const auto &member : numbers) {
-        const rapidjson::Value *value = TraceOptional(record, member.first);
+    const std::pair<const char *, const rapidjson::Value *> numbers[] = {{"start_us", members.startUs},
+                                                                        {"duration_us", members.durationUs}};
+    double *const numberTargets[] = {&call.startUs, &call.durationUs};
+    for (int i = 0; i < 2; ++i) {
+        const rapidjson::Value *value = TraceUnlessNull(numbers[i].second);
         if (value != nullptr && !value->IsNumber()) {
-            why = std::string("\"") + member.first + "\" is not a number";
+            why = std::string("\"") + numbers[i].first + "\" is not a number";
             return false;
         }
         if (value != nullptr)
-            *member.second = value->GetDouble();
+            *numberTargets[i] = value->GetDouble();
     }
-    call.time = TraceOptional(record, "time");
-    call.note = TraceOptional(record, "note");
-    call.in = TraceOptional(record, "in");
-    call.out = TraceOptional(record, "out");
+    call.time = TraceUnlessNull(members.time);
+    call.note = TraceUnlessNull(members.note);
+    call.in = TraceUnlessNull(members.in);
+    call.out = TraceUnlessNull(members.out);
     const std::pair<const char *, const rapidjson::Value *> strings[] = {{"time", call.time}, {"note", call.note}};
     for (const auto &member : strings) {
         if (member.second != nullptr && !member.second->IsString()) {
