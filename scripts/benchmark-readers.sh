@@ -9,9 +9,10 @@
 #
 # POWERMETER defaults to build/linux/bin/powermeter; BASELINE, another
 # powermeter (an older build) measured side by side on the same files. Each
-# command runs REPEAT times (default 3): the median time and the largest
-# peak memory (maximum resident set) are printed, and the ratio of the
-# baseline's time to this one's. Then each command runs once more under a
+# command runs REPEAT times (default 3): the median processor time (user
+# and system: on a shared machine the wall clock measures the neighbours
+# too) and the largest peak memory (maximum resident set) are printed, and
+# the ratio of the baseline's time to this one's. Then each command runs once more under a
 # 128 MB limit on its address space, and on /dev/zero and /dev/urandom.
 # The files go to build/benchmark-readers (about 1.2 GB); KEEP=1 keeps them.
 set -euo pipefail
@@ -114,13 +115,14 @@ if not os.path.exists(trace_path):
 PYTHON
 
 # ---- Time and peak memory.
-# measure PROGRAM ARGS...: "median-seconds peak-MB exit" over REPEAT runs.
+# measure PROGRAM ARGS...: "median-cpu-seconds peak-MB exit" over REPEAT runs.
 measure() {
     local times=() peak=0 code=0 line
     for _ in $(seq "$repeat"); do
-        /usr/bin/time -o "$work/time.txt" -f "%e %M %x" "$@" >/dev/null 2>&1 || true
+        /usr/bin/time -o "$work/time.txt" -f "%U %S %M %x" "$@" >/dev/null 2>&1 || true
         line=$(tail -1 "$work/time.txt")
-        times+=("${line%% *}")
+        times+=("$(awk '{ printf "%.2f", $1 + $2 }' <<<"$line")")
+        line=${line#* }
         local kb=${line#* }; kb=${kb%% *}
         code=${line##* }
         [ "$kb" -gt "$peak" ] && peak=$kb
@@ -131,6 +133,7 @@ measure() {
 }
 
 printf '\n%-22s %8s | %8s %7s | %8s %7s | %s\n' "command, file" "MB" "base s" "base MB" "s" "MB" "speed-up"
+printf '%-22s %8s | %16s | %16s |\n' "" "(file)" "(cpu s, peak MB)" "(cpu s, peak MB)"
 for job in "plot day.csv" "plot day.jsonl" "plot week.csv" "plot week.jsonl" "trace trace.jsonl"; do
     command=${job%% *}
     file=$work/${job#* }

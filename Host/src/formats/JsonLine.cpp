@@ -106,16 +106,16 @@ std::string JsonLineProblem(rapidjson::ParseErrorCode code, std::size_t offset, 
 }
 
 /* The recursive parser is the faster one, but a line of a million '['
- * would take as many frames of the stack: a line that could nest deep is
- * parsed without recursion. Strings are not checked for UTF-8 here; what
- * is written again goes through the writers, which replace bad bytes. */
+ * would take as many frames of the stack: only a line short enough to
+ * nest no deeper than the stack holds is parsed by recursion. Strings are
+ * not checked for UTF-8 here; what is written again goes through the
+ * writers, which replace bad bytes. */
+constexpr std::size_t JsonLineLongestRecursive = 1024;
+
 rapidjson::ParseResult JsonLineParseInsitu(rapidjson::Document &document, char *text, std::size_t length)
 {
     constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag;
-    std::size_t opens = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        opens += static_cast<std::size_t>(text[i] == '[') + static_cast<std::size_t>(text[i] == '{');
-    if (opens > JsonLineDeepest)
+    if (length > JsonLineLongestRecursive)
         document.ParseInsitu<flags | rapidjson::kParseIterativeFlag>(text);
     else
         document.ParseInsitu<flags>(text);

@@ -327,17 +327,49 @@ private:
         data_.date = RunFileDate(started);
     }
 
-    bool reading(const rapidjson::Value &record)
+    /* The members a reading is read by, found in one pass over it. */
+    struct Members {
+        const rapidjson::Value *type = nullptr;
+        const rapidjson::Value *time = nullptr;
+        const rapidjson::Value *power = nullptr;
+        const rapidjson::Value *status = nullptr;
+        const rapidjson::Value *utc = nullptr;
+        const rapidjson::Value *state = nullptr;
+    };
+
+    static void members(const rapidjson::Value &record, Members &found)
     {
-        const rapidjson::Value *time = JsonMember(record, "time_s");
+        for (auto member = record.MemberBegin(); member != record.MemberEnd(); ++member) {
+            std::string_view name(member->name.GetString(), member->name.GetStringLength());
+            const rapidjson::Value **slot = name == "type"       ? &found.type
+                                            : name == "time_s"   ? &found.time
+                                            : name == "dbm"      ? &found.power
+                                            : name == "status"   ? &found.status
+                                            : name == "time_utc" ? &found.utc
+                                            : name == "state"    ? &found.state
+                                                                 : nullptr;
+            if (slot != nullptr && *slot == nullptr)
+                *slot = &member->value;
+        }
+    }
+
+    static std::string_view text(const rapidjson::Value *value)
+    {
+        return value != nullptr && value->IsString() ? std::string_view(value->GetString(), value->GetStringLength())
+                                                     : std::string_view();
+    }
+
+    bool reading(const Members &found)
+    {
+        const rapidjson::Value *time = found.time;
         if (time == nullptr)
             return refuse("the reading has no time_s");
         if (!time->IsNumber())
             return refuse("time_s is not a number: " + describe(*time));
         double seconds = time->GetDouble();
         double dbm = 0.0;
-        const rapidjson::Value *power = JsonMember(record, "dbm");
-        std::string_view status = text(record, "status");
+        const rapidjson::Value *power = found.power;
+        std::string_view status = text(found.status);
         if (power != nullptr && power->IsNumber()) {
             dbm = power->GetDouble();
         } else if (power != nullptr && !power->IsNull()) {
@@ -349,7 +381,7 @@ private:
         } else {
             return refuse("dbm is null, yet the status is " + RunFileQuote(status));
         }
-        std::string_view utc = text(record, "time_utc");
+        std::string_view utc = text(found.utc);
         if (data_.count() == 0 && !seenRun_)
             data_.date = RunFileDate(utc);
         add(seconds, dbm, data_.startsRun(seconds) ? RunFileUtc(utc) : RunFileNotANumber);
@@ -365,16 +397,18 @@ private:
         const rapidjson::Value &value = json_.value();
         if (!value.IsObject())
             return refuse("not a JSON object: " + RunFileQuote(std::string_view(line, length)));
-        std::string_view type = text(value, "type");
-        if (JsonMember(value, "type") == nullptr || type.data() == nullptr)
+        Members found;
+        members(value, found);
+        std::string_view type = text(found.type);
+        if (type.data() == nullptr)
             return refuse("the record has no \"type\"");
         // Messages, the summary and records of later versions say nothing
         // the chart draws.
+        if (type == "reading")
+            return reading(found);
         if (type == "run")
             runRecord(value);
-        else if (type == "reading")
-            return reading(value);
-        else if (type == "sensor" && text(value, "state") == "lost")
+        else if (type == "sensor" && text(found.state) == "lost")
             data_.sensorLost();
         return true;
     }
