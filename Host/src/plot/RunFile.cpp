@@ -4,9 +4,11 @@
 #include "formats/LineReader.h"
 #include "formats/UtcText.h"
 #include "plot/PlotFrame.h"
+#include "Utf8.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -72,22 +74,28 @@ bool RunFileNumber(std::string_view field, double &value)
     return false;
 }
 
-/* A field as an error shows it: quoted, control bytes escaped, and cut
- * when long. */
+/* A field as an error shows it: quoted, control bytes and bytes that
+ * are no UTF-8 escaped ("\\x01"), and cut when long. */
 std::string RunFileQuote(std::string_view text)
 {
     std::string shown = "'";
-    for (std::size_t i = 0; i < text.size() && i < 40; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f) {
+    std::size_t at = 0;
+    for (std::size_t characters = 0; at < text.size() && characters < 40; ++characters) {
+        auto c = static_cast<unsigned char>(text[at]);
+        std::uint32_t code = 0;
+        std::size_t length =
+            c < 0x80 ? 1 : Utf8Sequence(reinterpret_cast<const unsigned char *>(text.data()) + at, text.size() - at, code);
+        if (c < 0x20 || c == 0x7f || length == 0) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
             shown += escaped;
-        } else {
-            shown += static_cast<char>(c);
+            ++at;
+            continue;
         }
+        shown.append(text.substr(at, length));
+        at += length;
     }
-    return shown + (text.size() > 40 ? "..." : "") + "'";
+    return shown + (at < text.size() ? "..." : "") + "'";
 }
 
 /* "2026-12-11" from "2026-12-11T16:21:47.123Z"; empty if it is no such
