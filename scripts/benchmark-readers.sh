@@ -2,7 +2,7 @@
 # How fast, and in how much memory, `powermeter plot` and `powermeter trace`
 # read long files: a day's and a week's run (432,000 and 3,024,000 readings
 # at one per 0.2 s, CSV and JSON Lines, with 0.5% of the readings failed and
-# one 10-minute outage at 18 h) and a trace of 3 million records, all made
+# one 10-minute outage at 18 h) and traces of 620,000 and 3 million records, all made
 # from real records of the simulated sensor replicated with advancing times.
 #
 #   bash scripts/benchmark-readers.sh [POWERMETER] [BASELINE]
@@ -113,6 +113,7 @@ if not os.path.exists(trace_path):
                     break
             copy += 1
 PYTHON
+[ -s "$work/trace-620k.jsonl" ] || head -n 620000 "$work/trace.jsonl" > "$work/trace-620k.jsonl"
 
 # ---- Time and peak memory.
 # measure PROGRAM ARGS...: "median-cpu-seconds peak-MB exit" over REPEAT runs.
@@ -134,7 +135,8 @@ measure() {
 
 printf '\n%-22s %8s | %8s %7s | %8s %7s | %s\n' "command, file" "MB" "base s" "base MB" "s" "MB" "speed-up"
 printf '%-22s %8s | %16s | %16s |\n' "" "(file)" "(cpu s, peak MB)" "(cpu s, peak MB)"
-for job in "plot day.csv" "plot day.jsonl" "plot week.csv" "plot week.jsonl" "trace trace.jsonl"; do
+for job in "plot day.csv" "plot day.jsonl" "plot week.csv" "plot week.jsonl" "trace trace-620k.jsonl" \
+    "trace trace.jsonl"; do
     command=${job%% *}
     file=$work/${job#* }
     args=("$command" "$file")
@@ -172,4 +174,4 @@ for job in "plot /dev/zero" "plot /dev/urandom" "trace /dev/zero"; do
     printf '  %-18s exit %s after %.2f s: %s\n' "$job" "$code" "$(echo "$(date +%s.%N) - $start" | bc)" \
         "$(head -c 100 "$work/said.txt" | tr -c '[:print:]\n' '?' | head -1)"
 done
-[ "${KEEP:-0}" = 1 ] || rm -f "$work"/day.* "$work"/week.* "$work"/trace.jsonl "$work"/chart.svg "$work/said.txt" "$work/time.txt"
+[ "${KEEP:-0}" = 1 ] || rm -f "$work"/day.* "$work"/week.* "$work"/trace.jsonl "$work"/trace-620k.jsonl "$work"/chart.svg "$work/said.txt" "$work/time.txt"

@@ -253,7 +253,10 @@ std::string TraceSummaryText(const TraceSummary &summary)
         text += TraceRow("span", span);
     }
     std::string calls = std::to_string(summary.calls);
-    if (summary.runs > 1)
+    if (summary.runs > 1 && summary.processes.size() > 1)
+        calls += " in " + std::to_string(summary.runs) + " runs of " + std::to_string(summary.processes.size()) +
+                 " processes";
+    else if (summary.runs > 1)
         calls += " in " + std::to_string(summary.runs) + " runs (seq started again)";
     text += TraceRow("calls", calls);
     std::string lost = "none";
