@@ -3,6 +3,7 @@
 
 #include "formats/JsonLine.h"
 #include "formats/LineReader.h"
+#include "formats/UtcTime.h"
 #include "plot/PlotFrame.h"
 
 #include <cmath>
@@ -164,7 +165,7 @@ private:
         double utc = RunFileNotANumber;
         if (utc_ != columns_) {
             if (data_.count() == 0)
-                data_.date = RunFileDate(fields_[utc_]);
+                data_.date = UtcDate(fields_[utc_]);
             if (data_.startsRun(seconds))
                 utc = RunFileUtc(fields_[utc_]);
         }
@@ -210,7 +211,7 @@ private:
         data_.instrument = std::string(text(record, "instrument"));
         data_.powerMinimum = limit(record, "power_min_dbm");
         data_.powerMaximum = limit(record, "power_max_dbm");
-        data_.date = RunFileDate(started);
+        data_.date = UtcDate(started);
     }
 
     /* The members a reading is read by, found in one pass over it. */
@@ -269,7 +270,7 @@ private:
         }
         std::string_view utc = text(found.utc);
         if (data_.count() == 0 && !seenRun_)
-            data_.date = RunFileDate(utc);
+            data_.date = UtcDate(utc);
         add(seconds, dbm, data_.startsRun(seconds) ? RunFileUtc(utc) : RunFileNotANumber);
         return true;
     }

@@ -1,6 +1,6 @@
 #include "plot/RunFileFields.h"
 
-#include "formats/UtcText.h"
+#include "formats/UtcTime.h"
 #include "Utf8.h"
 
 #include <charconv>
@@ -92,21 +92,12 @@ std::string RunFileQuote(std::string_view text)
 
 /* "2026-12-11" from "2026-12-11T16:21:47.123Z"; empty if it is no such
  * time. */
-std::string RunFileDate(std::string_view utc)
-{
-    if (utc.size() < 10 || (utc.size() > 10 && utc[10] != 'T'))
-        return std::string();
-    for (std::size_t i = 0; i < 10; ++i) {
-        bool dash = i == 4 || i == 7;
-        if (dash ? utc[i] != '-' : (utc[i] < '0' || utc[i] > '9'))
-            return std::string();
-    }
-    return std::string(utc.substr(0, 10));
-}
-
 double RunFileUtc(std::string_view utc)
 {
-    return UtcTextSeconds(utc.data(), utc.size());
+    UtcMicroseconds at;
+    if (!ParseUtc(utc, at))
+        return RunFileNotANumber;
+    return static_cast<double>(at.time_since_epoch().count()) / 1e6;
 }
 
 double RunFileToDbm(double value, RunFileUnit unit)

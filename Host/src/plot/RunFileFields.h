@@ -22,11 +22,7 @@ bool RunFileNumber(std::string_view field, double &value);
  * no UTF-8 escaped ("\x01"), and cut when long. */
 std::string RunFileQuote(std::string_view text);
 
-/* "2026-12-11" from "2026-12-11T16:21:47.123Z"; empty if it is no such
- * time. */
-std::string RunFileDate(std::string_view utc);
-
-/* Seconds since 1970 of such a time, or NaN. */
+/* Seconds since 1970 of "2026-12-11T16:21:47.123Z", or NaN. */
 double RunFileUtc(std::string_view utc);
 
 /* The power column's unit: readings in mW or W become dBm as the plug-in

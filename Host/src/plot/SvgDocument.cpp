@@ -1,6 +1,6 @@
 #include "plot/SvgDocument.h"
 
-#include "formats/ReadingFormat.h"
+#include "formats/UtcTime.h"
 #include "plot/SvgText.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 
 #include "formats/JsonText.h"
 #include "formats/Numbers.h"
-#include "formats/ReadingFormat.h"
 
 #include <algorithm>
 #include <cmath>

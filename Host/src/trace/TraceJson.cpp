@@ -1,6 +1,7 @@
 #include "trace/TraceFormat.h"
 
-#include "formats/ReadingFormat.h"
+#include "formats/JsonText.h"
+#include "formats/Numbers.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

@@ -1,8 +1,8 @@
 #include "trace/TraceRecord.h"
 
 #include "formats/JsonLine.h"
-#include "formats/ReadingFormat.h"
-#include "formats/UtcText.h"
+#include "formats/JsonText.h"
+#include "formats/UtcTime.h"
 #include "RsnrpzOperations.h"
 
 #include <cmath>
@@ -203,5 +203,8 @@ bool TraceCallRead(const rapidjson::Value &record, TraceCall &call, std::string 
 
 double TraceTimeSeconds(const std::string &time)
 {
-    return UtcTextSeconds(time.data(), time.size());
+    UtcMicroseconds at;
+    if (!ParseUtc(time, at))
+        return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(at.time_since_epoch().count()) / 1e6;
 }
