@@ -25,7 +25,7 @@ public:
     const rapidjson::Value &value() const { return document_; }
 
 private:
-    char valueBuffer_[16384];
+    char valueBuffer_[16384] = {};
     rapidjson::MemoryPoolAllocator<> valueAllocator_;
     rapidjson::Document document_; /* its parse stack grows once, then is reused */
     std::string aside_;            /* a line with escapes, as it was */
