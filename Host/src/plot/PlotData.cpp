@@ -91,6 +91,12 @@ void PlotData::gap(double from, double to)
 
 void PlotData::add(double seconds, double dbm, double utc)
 {
+    if (!std::isfinite(seconds)) {
+        // Counted, but with no time it has no place on the chart.
+        statistics_.add(dbm, std::isfinite(dbm) && (dbm < powerMinimum || dbm > powerMaximum));
+        ++count_;
+        return;
+    }
     // A run starts with its first reading, placed on the wall clock when
     // its start is known, else after the run before.
     if (startsRun(seconds)) {
