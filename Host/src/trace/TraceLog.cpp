@@ -70,6 +70,7 @@ const std::vector<std::string> &TraceOperationNames()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list;
+        list.reserve(TraceOperationCount);
         for (int i = 0; i < TraceOperationCount; ++i)
             list.emplace_back(TraceOperationName(i));
         return list;
