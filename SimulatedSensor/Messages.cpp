@@ -77,6 +77,8 @@ const char *SimStatusKnownText(int32_t status)
         return "Channel is not in buffered measurement mode";
     case SimStatusBadTrace:
         return TraceProblemText;
+    case SimStatusBadSetting:
+        return SimSettingProblem();
     default:
         break;
     }

@@ -90,6 +90,19 @@ double SimulatedWatts(void)
     return std::pow(10.0, dbm / 10.0) / 1000.0;
 }
 
+/* The three setters: check the session, check the range, assign. */
+RsnrpzStatus SetChecked(RsnrpzSession session, int32_t channel, int32_t value, int32_t minimum, int32_t maximum,
+                        int32_t &setting)
+{
+    RsnrpzStatus status = CheckSession(session, channel);
+    if (status != SimStatusSuccess)
+        return status;
+    if (value < minimum || value > maximum)
+        return SimStatusInvalidArgument;
+    setting = value;
+    return SimStatusSuccess;
+}
+
 void CopyText(char *target, const char *text)
 {
     std::snprintf(target, RSNRPZ_TEXT_LENGTH, "%s", text);
@@ -117,6 +130,8 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_init(const char *resource, RsnrpzBool
             RemovedAt = SimNowMilliseconds();
         Removed = true; /* pulled before this open */
     }
+    if (Settings.settingRefused)
+        return SimStatusBadSetting;
     if (Settings.traceRefused)
         return SimStatusBadTrace;
     if (!SensorPresent() || !MatchesSensor(resource))
@@ -167,37 +182,19 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_reset(RsnrpzSession session, int
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_mode(RsnrpzSession session, int32_t channel, int32_t mode)
 {
-    RsnrpzStatus status = CheckSession(session, channel);
-    if (status != SimStatusSuccess)
-        return status;
-    if (mode < 0 || mode > 5)
-        return SimStatusInvalidArgument;
-    State.mode = mode;
-    return SimStatusSuccess;
+    return SetChecked(session, channel, mode, 0, 5, State.mode);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_setContAvBufferSize(RsnrpzSession session, int32_t channel,
                                                                     int32_t bufferSize)
 {
-    RsnrpzStatus status = CheckSession(session, channel);
-    if (status != SimStatusSuccess)
-        return status;
-    if (bufferSize < 1 || bufferSize > MaximumCount)
-        return SimStatusInvalidArgument;
-    State.bufferSize = bufferSize;
-    return SimStatusSuccess;
+    return SetChecked(session, channel, bufferSize, 1, MaximumCount, State.bufferSize);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_trigger_setCount(RsnrpzSession session, int32_t channel,
                                                             int32_t count)
 {
-    RsnrpzStatus status = CheckSession(session, channel);
-    if (status != SimStatusSuccess)
-        return status;
-    if (count < 1 || count > MaximumCount)
-        return SimStatusInvalidArgument;
-    State.triggerCount = count;
-    return SimStatusSuccess;
+    return SetChecked(session, channel, count, 1, MaximumCount, State.triggerCount);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_avg_setEnabled(RsnrpzSession session, int32_t channel,

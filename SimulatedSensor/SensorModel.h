@@ -15,11 +15,16 @@ struct SimSettings {
     double backAfterMilliseconds; /* < 0: a pulled sensor stays away */
     double apertureMilliseconds;
     bool traceRefused; /* RSNRPZ_SIM_TRACE names a file that cannot be followed */
+    bool settingRefused; /* a RSNRPZ_SIM_* value cannot be read: SimSettingProblem says which */
 };
 
-/* Reads the environment; unset or malformed variables keep their defaults.
+/* Reads the environment; unset or empty variables keep their defaults.
  * Takes up the level trace too (LevelTrace.h), keeping its place. */
 SimSettings SimReadSettings(void);
+
+/* "RSNRPZ_SIM_LEVEL_DBM=-30dBm: not a level in dBm like -30": the first
+ * value the last SimReadSettings refused. */
+const char *SimSettingProblem(void);
 
 /* Milliseconds on a clock that never goes back. */
 double SimNowMilliseconds(void);

@@ -2,39 +2,68 @@
 #include "SensorModel.h"
 #include "SimulatedSensor.h"
 
+#include "rsnrpz.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <climits>
 #include <cstring>
 
-static bool SimReadNumber(const char *name, double *value)
+namespace {
+
+/* Why the last open refused a variable's value. */
+char SettingProblemText[RSNRPZ_TEXT_LENGTH] = "A RSNRPZ_SIM_* value was refused";
+
+/* Longer values are cut: the text must fit the driver's 256 characters. */
+void SimRefuse(SimSettings &settings, const char *name, const char *text, const char *wanted)
+{
+    if (settings.settingRefused)
+        return; /* the first one is said */
+    settings.settingRefused = true;
+    std::snprintf(SettingProblemText, sizeof SettingProblemText, "%s=%.120s: not %s", name, text, wanted);
+}
+
+/* A decimal number, at least minimum; unset or empty keeps *value. */
+void SimReadNumber(SimSettings &settings, const char *name, double minimum, const char *wanted, double *value)
+{
+    const char *text = std::getenv(name);
+    if (text == nullptr || *text == '\0')
+        return;
+    char *end = nullptr;
+    errno = 0;
+    double parsed = std::strtod(text, &end);
+    bool hex = std::strchr(text, 'x') != nullptr || std::strchr(text, 'X') != nullptr;
+    if (errno != 0 || *end != '\0' || hex || !std::isfinite(parsed) || parsed < minimum) {
+        SimRefuse(settings, name, text, wanted);
+        return;
+    }
+    *value = parsed;
+}
+
+/* A whole decimal number from 0 to maximum; unset or empty: false. */
+bool SimReadCount(SimSettings &settings, const char *name, unsigned long maximum, unsigned long *value)
 {
     const char *text = std::getenv(name);
     if (text == nullptr || *text == '\0')
         return false;
     char *end = nullptr;
     errno = 0;
-    double parsed = std::strtod(text, &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(parsed))
+    unsigned long parsed = std::strtoul(text, &end, 10);
+    if (*text < '0' || *text > '9' || errno != 0 || *end != '\0' || parsed > maximum) {
+        SimRefuse(settings, name, text, "a whole number from 0");
         return false;
+    }
     *value = parsed;
     return true;
 }
 
-/* A whole decimal number from 0 to `maximum`; anything else is ignored. */
-static bool SimReadCount(const char *name, unsigned long maximum, unsigned long *value)
+} // namespace
+
+const char *SimSettingProblem(void)
 {
-    const char *text = std::getenv(name);
-    if (text == nullptr || *text < '0' || *text > '9')
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    unsigned long parsed = std::strtoul(text, &end, 10);
-    if (errno != 0 || *end != '\0' || parsed > maximum)
-        return false;
-    *value = parsed;
-    return true;
+    return SettingProblemText;
 }
 
 SimSettings SimReadSettings(void)
@@ -48,27 +77,26 @@ SimSettings SimReadSettings(void)
     settings.removeAfterReadings = -1;
     settings.backAfterMilliseconds = -1.0;
     settings.apertureMilliseconds = 20.0;
+    settings.settingRefused = false;
 
-    double value;
     unsigned long count;
-    if (SimReadNumber(SIM_ENV_LEVEL_DBM, &value))
-        settings.levelDbm = value;
-    if (SimReadNumber(SIM_ENV_NOISE_DB, &value) && value >= 0.0)
-        settings.noiseDb = value;
-    if (SimReadCount(SIM_ENV_SEED, UINT32_MAX, &count)) {
+    SimReadNumber(settings, SIM_ENV_LEVEL_DBM, -HUGE_VAL, "a level in dBm like -30", &settings.levelDbm);
+    SimReadNumber(settings, SIM_ENV_NOISE_DB, 0.0, "a number of dB from 0", &settings.noiseDb);
+    if (SimReadCount(settings, SIM_ENV_SEED, UINT32_MAX, &count)) {
         settings.seedGiven = true;
         settings.seed = (uint32_t)count;
     }
     /* Any value but "0" unplugs the sensor: "1", "yes", "true" alike. */
     const char *absent = std::getenv(SIM_ENV_ABSENT);
     settings.absent = absent != nullptr && *absent != '\0' && std::strcmp(absent, "0") != 0;
-    if (SimReadCount(SIM_ENV_REMOVE_AFTER, LONG_MAX, &count))
+    if (SimReadCount(settings, SIM_ENV_REMOVE_AFTER, LONG_MAX, &count))
         settings.removeAfterReadings = (long)count;
-    if (SimReadNumber(SIM_ENV_BACK_AFTER_MS, &value) && value >= 0.0)
-        settings.backAfterMilliseconds = value;
-    if (SimReadNumber(SIM_ENV_APERTURE_MS, &value) && value >= 0.0)
-        settings.apertureMilliseconds = value;
-    /* Unlike the others a bad trace is not ignored: the open says why. */
+    SimReadNumber(settings, SIM_ENV_BACK_AFTER_MS, 0.0, "a number of milliseconds from 0",
+                  &settings.backAfterMilliseconds);
+    SimReadNumber(settings, SIM_ENV_APERTURE_MS, 0.0, "a number of milliseconds from 0",
+                  &settings.apertureMilliseconds);
+    /* A value that cannot be read, like a bad trace, fails the open with
+     * a text that says why: never a sensor that quietly reads -20 dBm. */
     settings.traceRefused = !SimTraceFollow(std::getenv(SIM_ENV_TRACE));
     return settings;
 }

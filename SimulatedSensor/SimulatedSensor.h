@@ -20,6 +20,7 @@ enum {
     SimStatusNotComplete = (int32_t)0xBFFA0002,   /* fetch before it completed */
     SimStatusWrongMode = (int32_t)0xBFFA0003,     /* fetch outside buffered mode */
     SimStatusBadTrace = (int32_t)0xBFFA0010,      /* RSNRPZ_SIM_TRACE's file refused at the open */
+    SimStatusBadSetting = (int32_t)0xBFFA0011,    /* a RSNRPZ_SIM_* value refused at the open */
 };
 
 /* ---- Environment ----------------------------------------------------------

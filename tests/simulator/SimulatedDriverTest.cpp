@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 #include <string>
 #include <vector>
@@ -180,17 +181,37 @@ TEST_F(SimulatedDriverTest, SeedRepeatsTheNoiseAndNoSeedDoesNot)
     EXPECT_NE(readOnce(open()), first);
 }
 
-TEST_F(SimulatedDriverTest, VariablesItCannotReadAreIgnored)
+// A value it cannot read fails the open with a text that names the
+// variable and the value: a user who typed "-30dBm" must not read -20 dBm.
+TEST_F(SimulatedDriverTest, VariablesItCannotReadFailTheOpenNamingTheValue)
 {
-    EnvironmentSet(SIM_ENV_NOISE_DB, "0.5");
-    EnvironmentSet(SIM_ENV_SEED, "99999999999");
-    double first = readOnce(open());
-    EXPECT_NE(readOnce(open()), first);
-
-    EnvironmentSet(SIM_ENV_REMOVE_AFTER, "1e30");
+    struct Case {
+        const char *name;
+        const char *value;
+    } const cases[] = {
+        {SIM_ENV_LEVEL_DBM, "-30dBm"},   {SIM_ENV_LEVEL_DBM, "0x10"},     {SIM_ENV_LEVEL_DBM, "inf"},
+        {SIM_ENV_NOISE_DB, "-0.5"},      {SIM_ENV_NOISE_DB, "lots"},      {SIM_ENV_SEED, "99999999999"},
+        {SIM_ENV_SEED, "-1"},            {SIM_ENV_REMOVE_AFTER, "1e30"},  {SIM_ENV_REMOVE_AFTER, "3 readings"},
+        {SIM_ENV_BACK_AFTER_MS, "-5"},   {SIM_ENV_APERTURE_MS, "20ms"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        const char *before = std::getenv(c.name);
+        std::string kept = before != nullptr ? before : "";
+        EnvironmentSet(c.name, c.value);
+        RsnrpzSession session = 1234;
+        EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &session), SimStatusBadSetting);
+        EXPECT_EQ(session, 0u);
+        EXPECT_EQ(message(SimStatusBadSetting).rfind(std::string(c.name) + "=" + c.value + ": not ", 0), 0u)
+            << message(SimStatusBadSetting);
+        EnvironmentSet(c.name, before != nullptr ? kept.c_str() : nullptr);
+    }
+    // Good values, an empty one among them, open as ever.
+    EnvironmentSet(SIM_ENV_LEVEL_DBM, "-30.5");
+    EnvironmentSet(SIM_ENV_SEED, "4294967295");
+    EnvironmentSet(SIM_ENV_REMOVE_AFTER, "");
     RsnrpzSession session = open();
-    readOnce(session);
-    EXPECT_EQ(rsnrpz_chan_initiate(session, 1), 0);
+    EXPECT_NEAR(10.0 * std::log10(readOnce(session) * 1000.0), -30.5, 1e-9);
 }
 
 TEST_F(SimulatedDriverTest, AnyAbsentValueButZeroUnplugsTheSensor)
@@ -218,7 +239,7 @@ TEST_F(SimulatedDriverTest, EveryStatusHasAText)
     const RsnrpzStatus statuses[] = {SimStatusNoSensor,        SimStatusInvalidSession, SimStatusSensorRemoved,
                                      SimStatusInvalidResource, SimStatusInvalidChannel, SimStatusInvalidArgument,
                                      SimStatusNullPointer,     SimStatusNotInitiated,   SimStatusNotComplete,
-                                     SimStatusWrongMode,       SimStatusBadTrace};
+                                     SimStatusWrongMode,       SimStatusBadTrace,       SimStatusBadSetting};
     for (RsnrpzStatus status : statuses)
         EXPECT_FALSE(message(status).empty()) << status;
     EXPECT_EQ(message(-12345), "Unknown status code 0xFFFFCFC7");
