@@ -30,7 +30,6 @@ TEST(CommandLineTest, HelpVersionAndBadArgumentsEndWithTheirExitCodes)
         {{"read", "-n", "3", "--continuous"}, ExitUsage},
         {{"read", "--format", "xml"}, ExitUsage},
         {{"watch", "-n", "0"}, ExitUsage},
-        {{"check"}, ExitUsage},
         {{"info", "--live"}, ExitUsage},
         {{"foo"}, ExitUsage},
         {{"read", "-o", ""}, ExitUsage},

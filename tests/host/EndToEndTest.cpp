@@ -24,6 +24,10 @@ const char UtcPattern[] = "20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]
 const std::regex CsvRow("[0-9]+," + std::string(UtcPattern) +
                         ",[0-9]+\\.[0-9]{3},(-?[0-9]+\\.[0-9]{6}|nan|-inf|inf),(|below_minimum|above_maximum)");
 const char CsvHeader[] = "index,time_utc,time_s,dbm,flag";
+/* The one line read and watch say on stderr over the simulated sensor. */
+const std::regex SimulatedNote("powermeter: the driver is the simulated sensor \\(.*" POWERMETER_DRIVER_FILE
+                               "\\): these readings are made up\n");
+
 const std::regex JsonObject("\\{\"type\":\"[a-z]+\",.*\\}");
 
 TEST_F(EndToEndTest, InfoShowsIdentityAndLimitsOfTheDefaultPlugIn)
@@ -52,8 +56,9 @@ TEST_F(EndToEndTest, ReadTextGivesOneLinePerReadingThenTheSummary)
     EXPECT_TRUE(std::regex_match(lines[8], std::regex("mean      -[0-9.]+ dBm = [0-9.e-]+ mW \\(averaged in linear power\\)")))
         << lines[8];
     EXPECT_TRUE(Contains(lines[11], "std dev"));
-    // Not a terminal: nothing on stderr but errors, and there were none.
-    EXPECT_EQ(result.err, "");
+    // Not a terminal: nothing on stderr but errors, and there were none,
+    // and the one note that the readings are made up.
+    EXPECT_TRUE(std::regex_match(result.err, SimulatedNote)) << result.err;
 }
 
 TEST_F(EndToEndTest, ReadCsvIsAHeaderAndRowsOnly)
@@ -78,7 +83,9 @@ TEST_F(EndToEndTest, ReadJsonIsTheRunThenOneObjectPerReadingEndingWithTheSummary
     EXPECT_TRUE(std::regex_match(lines[0], std::regex("\\{\"type\":\"run\",\"instrument\":\"Rohde&Schwarz NRPZ\","
                                                       "\"model\":\"Rohde&Schwarz NRPZ\",\"power_min_dbm\":-100,"
                                                       "\"power_max_dbm\":100,\"started_utc\":\"" +
-                                                      std::string(UtcPattern) + "\",\"powermeter\":\"[0-9.]+\"\\}")))
+                                                      std::string(UtcPattern) + "\",\"powermeter\":\"[0-9.]+\",\"offset_db\":0,"
+                                                      "\"driver\":\".*" POWERMETER_DRIVER_FILE "\","
+                                                      "\"driver_identity\":\"simulated sensor \\(not a real sensor\\)\"\\}")))
         << lines[0];
     for (int i = 1; i <= 3; ++i)
         EXPECT_TRUE(std::regex_match(lines[i], std::regex("\\{\"type\":\"reading\",\"index\":" + std::to_string(i) +
@@ -140,7 +147,7 @@ TEST_F(EndToEndTest, IntervalPacesTheReadings)
         return std::stod(line.substr(line.find(',', line.find(',') + 1) + 1));
     };
     EXPECT_GE(seconds(3) - seconds(1), 1.6) << result.out;
-    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(std::regex_match(result.err, SimulatedNote)) << result.err;
 }
 
 TEST_F(EndToEndTest, PaceThatCannotBeHeldIsSaidOnce)
@@ -463,7 +470,8 @@ TEST_F(EndToEndTest, ReaderThatStopsReadingEndsTheRunQuietly)
                           "\" | head -n 2 >\"" + (scratch / "out").string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ProgramLines(ProgramReadFile(scratch / "out")).size(), 2u);
-    EXPECT_EQ(ProgramReadFile(scratch / "err"), "");
+    std::string err = ProgramReadFile(scratch / "err");
+    EXPECT_TRUE(std::regex_match(err, SimulatedNote)) << err;
 }
 
 TEST_F(EndToEndTest, CtrlCEndsAContinuousRunWithItsSummary)

@@ -165,11 +165,11 @@ TEST(ReadingFormatTest, JsonSummaryHasNullForFiguresItCannotGive)
 
 TEST(ReadingFormatTest, RunAndPaceRecords)
 {
-    RunDescription run{"Rohde&Schwarz \"NRPZ\"", "NRPZ", {-100.0, 100.0}, Utc};
+    RunDescription run{"Rohde&Schwarz \"NRPZ\"", "NRPZ", {-100.0, 100.0}, Utc, 0.0, "", ""};
     EXPECT_EQ(FormatJsonRun(run), "{\"type\":\"run\",\"instrument\":\"Rohde&Schwarz \\\"NRPZ\\\"\",\"model\":\"NRPZ\","
                                   "\"power_min_dbm\":-100,\"power_max_dbm\":100,"
                                   "\"started_utc\":\"2026-12-11T16:21:47.123Z\",\"powermeter\":\"" POWERMETER_VERSION
-                                  "\"}\n");
+                                  "\",\"offset_db\":0,\"driver\":null,\"driver_identity\":null}\n");
     EXPECT_EQ(FormatJsonPace(5, 0.25, 0.412), "{\"type\":\"pace\",\"index\":5,\"interval_s\":0.250,\"took_s\":0.412}\n");
 }
 

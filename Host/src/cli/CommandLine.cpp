@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/OptionValues.h"
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
 
@@ -9,13 +10,34 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <memory>
 
 namespace {
+
+/* What the parsed command line asks for; set by the command's callback. */
+using CommandAction = std::function<int()>;
 
 const char *const CommandLineVersion = "powermeter " POWERMETER_VERSION;
 
 const char *const CommandLinePluginHelp =
     "Plug-in library to load (default: " POWERMETER_DEFAULT_PLUGIN " beside this program, or in the folder above)";
+
+const char *const CommandLineRawHelp =
+    "Let the plug-in print straight to standard output, as it always has: its own lines then mix with "
+    "the readings (by default each is shown on stderr as \"plugin: <line>\")";
+
+/* The commands, for naming an unknown one and for pointing to its help. */
+const char *const CommandLineCommands[] = {"info", "read", "watch", "check", "plot", "trace"};
+
+bool CommandLineIsCommand(const char *text)
+{
+    for (const char *command : CommandLineCommands) {
+        if (std::strcmp(text, command) == 0)
+            return true;
+    }
+    return false;
+}
 
 /* --help and --version on the program and on every command, and the exit
  * codes at the end of each help text. */
@@ -24,6 +46,10 @@ void CommandLineCommon(CLI::App &app)
     app.set_version_flag("--version", CommandLineVersion, "Print the version and exit");
     app.footer(POWERMETER_EXIT_CODES_HELP);
 }
+
+/* ---- Values ------------------------------------------------------------------
+ * Each check says what is wrong in our words (OptionValues.h); CLI11 puts
+ * the option's name before it. */
 
 /* A path that must name something: "" is refused, not taken for stdout or
  * the default. */
@@ -46,63 +72,80 @@ const CLI::Validator CommandLineChartName(
     },
     "");
 
-const char *const CommandLineRawHelp =
-    "Let the plug-in print straight to standard output, as it always has: its own lines then mix with "
-    "the readings (by default each is shown on stderr as \"plugin: <line>\")";
-
-/* The commands, for naming an unknown one. */
-const char *const CommandLineCommands[] = {"info", "read", "watch", "check", "plot", "trace"};
-
-/* A first argument that is neither an option nor a command. */
-bool CommandLineUnknownCommand(int argc, const char *const *argv)
-{
-    if (argc < 2 || argv[1][0] == '-')
-        return false;
-    for (const char *command : CommandLineCommands) {
-        if (std::strcmp(argv[1], command) == 0)
-            return false;
-    }
-    // Where CLI11 says what it refuses, too.
-    std::cerr << "powermeter: unknown command '" << argv[1]
-              << "'; the commands are info, read, watch, check, plot and trace (powermeter --help)\n";
-    return true;
-}
-
-/* A time in seconds above 0. */
+/* A time, rewritten in seconds for the option's double. */
 const CLI::Validator CommandLineSeconds(
     [](std::string &text) -> std::string {
-        char *end = nullptr;
-        double value = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || !(value > 0.0) || value > 1e9)
-            return "must be a number of seconds above 0, not " + text;
-        return std::string();
+        double seconds = 0.0;
+        std::string problem = OptionSeconds(text, seconds);
+        if (problem.empty())
+            text = std::to_string(seconds);
+        return problem;
     },
     "");
+
+const CLI::Validator CommandLineCount(
+    [](std::string &text) -> std::string {
+        long count = 0;
+        return OptionCount(text, count);
+    },
+    "");
+
+const CLI::Validator CommandLineOffset(
+    [](std::string &text) -> std::string {
+        double db = 0.0;
+        return OptionOffset(text, db);
+    },
+    "");
+
+/* One of words, in any case, through CLI11's own transformer; our words
+ * when it is none of them. */
+template <typename Enum>
+CLI::Validator CommandLineChoice(const std::map<std::string, Enum> &choices, const std::string &words)
+{
+    CLI::CheckedTransformer transformer(choices, CLI::ignore_case);
+    return CLI::Validator(
+        [transformer, words](std::string &text) mutable -> std::string {
+            std::string given = text;
+            // The transformer also takes the enum's numbers; people type words.
+            bool number = !given.empty() && given.find_first_not_of("0123456789") == std::string::npos;
+            if (!number && transformer(text).empty())
+                return std::string();
+            return "must be " + words + ", not '" + given + "'";
+        },
+        "");
+}
+
+/* ---- Options shared by commands ------------------------------------------ */
 
 /* --interval and --duration. */
 void CommandLinePace(CLI::App &command, double &interval, double &duration)
 {
     command.add_option("--interval", interval,
-                       "Start a reading every SECONDS (one that takes longer just delays the next)")
-        ->type_name("SECONDS")
-        ->check(CommandLineSeconds);
-    command.add_option("--duration", duration, "Start no reading after SECONDS; alone, read until then")
-        ->type_name("SECONDS")
-        ->check(CommandLineSeconds);
+                       "Start a reading every TIME (one that takes longer just delays the next); "
+                       "TIME is 500ms, 2s, 10m, 1h or seconds")
+        ->type_name("TIME")
+        ->transform(CommandLineSeconds);
+    command.add_option("--duration", duration, "Start no reading after TIME; alone, read until then")
+        ->type_name("TIME")
+        ->transform(CommandLineSeconds);
 }
 
-/* A time in seconds from 0, or "forever". */
+/* A time from 0 (with a unit, as --interval), or "forever"; rewritten in
+ * seconds, "forever" kept. */
 const CLI::Validator CommandLineWait(
     [](std::string &text) -> std::string {
-        char *end = nullptr;
-        double value = std::strtod(text.c_str(), &end);
-        if (text == "forever" || (!text.empty() && *end == '\0' && value >= 0.0 && value <= 1e9))
+        if (text == "forever")
             return std::string();
-        return "must be a number of seconds from 0, or forever, not " + text;
+        double seconds = 0.0;
+        if (OptionSeconds(text, seconds).empty() || (OptionDecimal(text, seconds) && seconds == 0.0)) {
+            text = std::to_string(seconds);
+            return std::string();
+        }
+        return "must be a time like 30s or 5m (a bare number is seconds), 0, or forever, not '" + text + "'";
     },
     "");
 
-/* --wait-for-sensor SECONDS|forever; its default depends on the run. */
+/* --wait-for-sensor TIME|forever; its default depends on the run. */
 CLI::Option *CommandLineWaitForSensor(CLI::App &command, std::string &wait, const char *byDefault)
 {
     return command
@@ -110,8 +153,8 @@ CLI::Option *CommandLineWaitForSensor(CLI::App &command, std::string &wait, cons
                     std::string("How long a lost sensor is set up again, once a second, before the run ends "
                                 "with exit code 4 (default: ") +
                         byDefault + ")")
-        ->type_name("SECONDS|forever")
-        ->check(CommandLineWait);
+        ->type_name("TIME|forever")
+        ->transform(CommandLineWait);
 }
 
 /* "forever" is below 0. */
@@ -120,201 +163,275 @@ double CommandLineWaitSeconds(const std::string &wait)
     return wait == "forever" ? -1.0 : std::strtod(wait.c_str(), nullptr);
 }
 
-/* --plugin PATH. */
 void CommandLinePlugin(CLI::App &command, std::string &plugin)
 {
     command.add_option("--plugin", plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
 }
 
 /* --format: text and json, and csv for readings. */
-CLI::Option *CommandLineFormat(CLI::App &command, std::string &format, bool withCsv)
+CLI::Option *CommandLineFormat(CLI::App &command, OutputFormat &format, bool withCsv)
 {
     if (withCsv)
         return command.add_option("--format", format, "text (default), csv or json (JSON Lines)")
             ->type_name("FORMAT")
-            ->check(CLI::IsMember({"text", "csv", "json"}));
+            ->transform(CommandLineChoice<OutputFormat>(
+                {{"text", OutputFormat::Text}, {"csv", OutputFormat::Csv}, {"json", OutputFormat::Json}},
+                "text, csv or json"));
     return command.add_option("--format", format, "text (default) or json")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember({"text", "json"}));
+        ->transform(CommandLineChoice<OutputFormat>({{"text", OutputFormat::Text}, {"json", OutputFormat::Json}},
+                                                    "text or json"));
 }
 
-OutputFormat CommandLineFormatOf(const std::string &format)
+/* --offset DB. */
+void CommandLineOffsetOption(CLI::App &command, double &offsetDb)
 {
-    return format == "csv" ? OutputFormat::Csv : format == "json" ? OutputFormat::Json : OutputFormat::Text;
+    command.add_option("--offset", offsetDb,
+                       "Add DB to every reading, e.g. 30 for a 30 dB attenuator in front of the sensor")
+        ->type_name("DB")
+        ->check(CommandLineOffset);
 }
 
-/* A count of readings: a whole number from 1 up. */
-const CLI::Validator CommandLineCount(
-    [](std::string &text) -> std::string {
-        long value = 0;
-        std::size_t used = 0;
-        try {
-            value = std::stol(text, &used);
-        } catch (const std::exception &) {
-            used = 0;
-        }
-        if (used == 0 || used != text.size() || value < 1)
-            return "must be a whole number of 1 or more, not " + text;
-        return std::string();
-    },
-    "");
+/* --limits LOW,HIGH, read into limits once parsed. */
+void CommandLineLimitsOption(CLI::App &command, std::string &text, const char *help)
+{
+    command.add_option("--limits", text, help)
+        ->type_name("LOW,HIGH")
+        ->check(CLI::Validator(
+            [](std::string &value) -> std::string {
+                double low = 0.0, high = 0.0;
+                return OptionLimits(value, low, high);
+            },
+            ""));
+}
+
+void CommandLineLimitsFrom(const std::string &text, PassLimits &limits)
+{
+    if (text.empty())
+        return;
+    limits.given = OptionLimits(text, limits.low, limits.high).empty();
+}
+
+/* ---- One function per command -------------------------------------------- */
+
+void CommandLineInfo(CLI::App &app, CommandAction &action)
+{
+    auto info = std::make_shared<InfoOptions>();
+    CLI::App *command = app.add_subcommand("info", "Show the instrument's name, model and limits, and the driver");
+    CommandLineCommon(*command);
+    CommandLinePlugin(*command, info->plugin);
+    CommandLineFormat(*command, info->format, false);
+    command->callback([info, &action] { action = [info] { return InfoCommandRun(*info); }; });
+}
+
+void CommandLineRead(CLI::App &app, CommandAction &action)
+{
+    auto read = std::make_shared<ReadOptions>();
+    auto continuous = std::make_shared<bool>(false);
+    auto limits = std::make_shared<std::string>();
+    CLI::App *command = app.add_subcommand("read", "Set the sensor up and take readings");
+    CommandLineCommon(*command);
+    CLI::Option *count = command->add_option("-n,--count", read->count, "Number of readings (default 10)")
+                             ->type_name("COUNT")
+                             ->check(CommandLineCount);
+    command->add_flag("--continuous", *continuous, "Read until Ctrl-C")->excludes(count);
+    CommandLinePace(*command, read->intervalSeconds, read->durationSeconds);
+    CommandLineFormat(*command, read->format, true);
+    CLI::Option *unit =
+        command->add_option("--unit", read->unit, "dBm (default), mW or W, for text and CSV (JSON is always dBm)")
+            ->type_name("UNIT")
+            ->transform(CommandLineChoice<PowerUnit>(
+                {{"dBm", PowerUnit::Dbm}, {"mW", PowerUnit::Milliwatt}, {"W", PowerUnit::Watt}}, "dBm, mW or W"));
+    CommandLineOffsetOption(*command, read->offsetDb);
+    CommandLineLimitsOption(*command, *limits,
+                            "Judge the run: PASS when its mean (see --limit-on) lies within LOW..HIGH dBm, "
+                            "after the offset; FAIL exits with code 6");
+    command->add_option("--limit-on", read->limits.rule, "mean (default) or every: what --limits judges")
+        ->type_name("WHAT")
+        ->transform(CommandLineChoice<LimitRule>({{"mean", LimitRule::Mean}, {"every", LimitRule::Every}},
+                                             "mean or every"));
+    CLI::Option *output =
+        command
+            ->add_option("-o,--output", read->output,
+                         "Write the readings to FILE, opened once the sensor is set up, instead of stdout (- is "
+                         "stdout); the summary still goes to stdout")
+            ->type_name("FILE")
+            ->check(CommandLineNotEmpty);
+    command
+        ->add_flag("--append", read->append,
+                   "Add to the end of FILE instead of replacing it, if it holds the same kind of records (CSV: "
+                   "the same header)")
+        ->needs(output);
+    command->add_option("--plot", read->plot, "Draw the run as an SVG chart into FILE.svg when it ends")
+        ->type_name("FILE.svg")
+        ->check(CommandLineNotEmpty)
+        ->check(CommandLineChartName);
+    auto wait = std::make_shared<std::string>();
+    CommandLineWaitForSensor(*command, *wait, "30 with -n, until the end of --duration, forever with --continuous");
+    CommandLinePlugin(*command, read->plugin);
+    command->add_flag("--raw-plugin-output", read->passThrough, CommandLineRawHelp);
+    command->callback([read, continuous, limits, count, unit, wait, &action] {
+        // JSON's fields name their unit (dbm, mean_mw): another is refused,
+        // not silently ignored.
+        if (read->format == OutputFormat::Json && unit->count() > 0 && read->unit != PowerUnit::Dbm)
+            throw CLI::ValidationError("--unit", "applies to text and CSV; JSON is always in dBm (fields dbm, mean_mw)");
+        CommandLineLimitsFrom(*limits, read->limits);
+        // Until Ctrl-C, or for as long as --duration says when no count is given.
+        if (*continuous || (read->durationSeconds > 0.0 && count->count() == 0))
+            read->count = 0;
+        // A script's run of COUNT readings must end; a logger waits.
+        if (!wait->empty())
+            read->sensorWaitSeconds = CommandLineWaitSeconds(*wait);
+        else if (read->count == 0)
+            read->sensorWaitSeconds = -1.0;
+        action = [read] { return ReadCommandRun(*read); };
+    });
+}
+
+void CommandLineWatch(CLI::App &app, CommandAction &action)
+{
+    auto watch = std::make_shared<WatchOptions>();
+    auto limits = std::make_shared<std::string>();
+    CLI::App *command = app.add_subcommand("watch", "Live display of the readings until Ctrl-C");
+    CommandLineCommon(*command);
+    command->add_option("-n,--count", watch->count, "Stop after this many readings")
+        ->type_name("COUNT")
+        ->check(CommandLineCount);
+    CommandLinePace(*command, watch->intervalSeconds, watch->durationSeconds);
+    auto wait = std::make_shared<std::string>();
+    CommandLineWaitForSensor(*command, *wait, "forever; a --duration ends the wait too");
+    CLI::Option *output =
+        command
+            ->add_option("-o,--output", watch->output,
+                         "Also write the readings to FILE, as read does, opened once the sensor is set up")
+            ->type_name("FILE")
+            ->check(CommandLineNotEmpty);
+    CommandLineFormat(*command, watch->format, true)->needs(output);
+    command->add_flag("--append", watch->append, "Add to the end of FILE instead of replacing it")->needs(output);
+    command->add_option("--plot", watch->plot, "Draw the run as an SVG chart into FILE.svg when it ends")
+        ->type_name("FILE.svg")
+        ->check(CommandLineNotEmpty)
+        ->check(CommandLineChartName);
+    CommandLineOffsetOption(*command, watch->offsetDb);
+    CommandLineLimitsOption(*command, *limits,
+                            "Draw the band LOW..HIGH dBm (after the offset) on the trend and mark a reading outside it");
+    CommandLinePlugin(*command, watch->plugin);
+    command->add_flag("--raw-plugin-output", watch->passThrough, CommandLineRawHelp);
+    command->callback([watch, limits, wait, &action] {
+        CommandLineLimitsFrom(*limits, watch->limits);
+        if (!wait->empty())
+            watch->sensorWaitSeconds = CommandLineWaitSeconds(*wait);
+        action = [watch] { return WatchCommandRun(*watch); };
+    });
+}
+
+void CommandLineCheck(CLI::App &app, CommandAction &action)
+{
+    auto check = std::make_shared<CheckOptions>();
+    CLI::App *command = app.add_subcommand("check", "Probe a plug-in file: entry points, identity, limits, driver");
+    CommandLineCommon(*command);
+    command->add_option("PLUGIN", check->plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
+    CommandLinePlugin(*command, check->plugin);
+    command->add_flag("--live", check->live, "Also set the sensor up and take three readings");
+    command->add_flag("--raw-plugin-output", check->passThrough, CommandLineRawHelp);
+    CommandLineFormat(*command, check->format, false);
+    command->callback([check, &action] { action = [check] { return CheckCommandRun(*check); }; });
+}
+
+void CommandLinePlot(CLI::App &app, CommandAction &action)
+{
+    auto plot = std::make_shared<PlotOptions>();
+    CLI::App *command = app.add_subcommand("plot", "Draw a saved run (CSV or JSON Lines) as an SVG chart");
+    CommandLineCommon(*command);
+    command->add_option("RUN", plot->run, "The run, as read --format csv or json wrote it")
+        ->type_name("FILE")
+        ->required()
+        ->check(CommandLineNotEmpty);
+    command->add_option("-o,--output", plot->output, "The SVG file to write")
+        ->type_name("FILE.svg")
+        ->required()
+        ->check(CommandLineNotEmpty)
+        ->check(CommandLineChartName);
+    command->callback([plot, &action] { action = [plot] { return PlotCommandRun(*plot); }; });
+}
+
+void CommandLineTrace(CLI::App &app, CommandAction &action)
+{
+    auto trace = std::make_shared<TraceOptions>();
+    CLI::App *command =
+        app.add_subcommand("trace", "Summarise a driver trace written by the tracing driver library");
+    CommandLineCommon(*command);
+    command->add_option("FILE", trace->file, "The trace (JSON Lines)")
+        ->type_name("FILE")
+        ->required()
+        ->check(CommandLineNotEmpty);
+    CommandLineFormat(*command, trace->format, false);
+    command->callback([trace, &action] { action = [trace] { return TraceCommandRun(*trace); }; });
+}
+
+/* A parse error in our words, without "powermeter: ". */
+std::string CommandLineErrorText(const CLI::ParseError &error)
+{
+    std::string text = error.what();
+    auto after = [&](const std::string &marker) {
+        std::size_t at = text.find(marker);
+        return at == std::string::npos ? text : text.substr(at + marker.size());
+    };
+    auto before = [&](const std::string &marker) { return text.substr(0, text.find(marker)); };
+    if (dynamic_cast<const CLI::ExtrasError *>(&error) != nullptr) {
+        std::string extras = after("expected: ");
+        return (extras.find(' ') == std::string::npos ? "unexpected argument: " : "unexpected arguments: ") + extras;
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr) {
+        if (text.find("At Most") != std::string::npos)
+            return before(":") + " is given more than once";
+        return before(":") + " needs a value";
+    }
+    if (dynamic_cast<const CLI::RequiredError *>(&error) != nullptr) {
+        if (text.find("subcommand") != std::string::npos)
+            return "say which command: info, read, watch, check, plot or trace";
+        return before(" is required") + " is missing";
+    }
+    if (dynamic_cast<const CLI::ExcludesError *>(&error) != nullptr)
+        return before(" excludes") + " and" + after(" excludes") + " cannot be used together";
+    if (dynamic_cast<const CLI::RequiresError *>(&error) != nullptr)
+        return before(" requires") + " needs" + after(" requires");
+    if (dynamic_cast<const CLI::ConversionError *>(&error) != nullptr)
+        return "cannot read " + after("convert: ");
+    return text; // ValidationError: "--option: " and our own words
+}
 
 } // namespace
 
 int CommandLineRun(int argc, const char *const *argv)
 {
-    if (CommandLineUnknownCommand(argc, argv))
+    // Name an unknown command before CLI11 says what it refuses.
+    if (argc >= 2 && argv[1][0] != '-' && !CommandLineIsCommand(argv[1])) {
+        std::cerr << "powermeter: unknown command '" << argv[1]
+                  << "'; the commands are info, read, watch, check, plot and trace (powermeter --help)\n";
         return ExitUsage;
-    CLI::App app("Takes readings from a power-meter plug-in (the fourteen-entry-point interface).",
-                 "powermeter");
+    }
+    CLI::App app("Takes readings from a power-meter plug-in (the fourteen-entry-point interface).", "powermeter");
     CommandLineCommon(app);
     app.require_subcommand(1);
 
-    std::function<int()> command;
-
-    InfoOptions info;
-    std::string infoFormat = "text";
-    CLI::App *infoCommand = app.add_subcommand("info", "Show the instrument's name, model and limits");
-    CommandLineCommon(*infoCommand);
-    CommandLinePlugin(*infoCommand, info.plugin);
-    CommandLineFormat(*infoCommand, infoFormat, false);
-    infoCommand->callback([&] {
-        info.format = CommandLineFormatOf(infoFormat);
-        command = [&] { return InfoCommandRun(info); };
-    });
-
-    ReadOptions read;
-    std::string readFormat = "text";
-    std::string readUnit = "dBm";
-    bool continuous = false;
-    CLI::App *readCommand = app.add_subcommand("read", "Set the sensor up and take readings");
-    CommandLineCommon(*readCommand);
-    CLI::Option *count = readCommand->add_option("-n,--count", read.count, "Number of readings (default 10)")
-                             ->type_name("COUNT")
-                             ->check(CommandLineCount);
-    readCommand->add_flag("--continuous", continuous, "Read until Ctrl-C")->excludes(count);
-    CommandLinePace(*readCommand, read.intervalSeconds, read.durationSeconds);
-    CommandLineFormat(*readCommand, readFormat, true);
-    readCommand->add_option("--unit", readUnit, "dBm (default), mW or W, for text and CSV")
-        ->type_name("UNIT")
-        ->check(CLI::IsMember({"dBm", "mW", "W"}));
-    CLI::Option *output =
-        readCommand
-            ->add_option("-o,--output", read.output,
-                         "Write the readings to FILE, opened once the sensor is set up, instead of stdout (- is "
-                         "stdout); the summary still goes to stdout")
-            ->type_name("FILE")
-            ->check(CommandLineNotEmpty);
-    readCommand->add_flag("--append", read.append, "Add to the end of FILE instead of replacing it, if it holds the "
-                                                   "same kind of records (CSV: the same header)")
-        ->needs(output);
-    readCommand->add_option("--plot", read.plot, "Draw the run as an SVG chart into FILE.svg when it ends")
-        ->type_name("FILE.svg")
-        ->check(CommandLineNotEmpty)
-        ->check(CommandLineChartName);
-    std::string readWait;
-    CommandLineWaitForSensor(*readCommand, readWait, "30 with -n, until the end of --duration, forever with --continuous");
-    CommandLinePlugin(*readCommand, read.plugin);
-    readCommand->add_flag("--raw-plugin-output", read.passThrough, CommandLineRawHelp);
-    readCommand->callback([&] {
-        read.format = CommandLineFormatOf(readFormat);
-        read.unit = readUnit == "mW" ? PowerUnit::Milliwatt : readUnit == "W" ? PowerUnit::Watt : PowerUnit::Dbm;
-        // Until Ctrl-C, or for as long as --duration says when no count is given.
-        if (continuous || (read.durationSeconds > 0.0 && count->count() == 0))
-            read.count = 0;
-        // A script's run of COUNT readings must end; a logger waits.
-        if (!readWait.empty())
-            read.sensorWaitSeconds = CommandLineWaitSeconds(readWait);
-        else if (read.count == 0)
-            read.sensorWaitSeconds = -1.0;
-        command = [&] { return ReadCommandRun(read); };
-    });
-
-    WatchOptions watch;
-    CLI::App *watchCommand = app.add_subcommand("watch", "Live display of the readings until Ctrl-C");
-    CommandLineCommon(*watchCommand);
-    watchCommand->add_option("-n,--count", watch.count, "Stop after this many readings")
-        ->type_name("COUNT")
-        ->check(CommandLineCount);
-    CommandLinePace(*watchCommand, watch.intervalSeconds, watch.durationSeconds);
-    std::string watchWait;
-    CommandLineWaitForSensor(*watchCommand, watchWait, "forever; a --duration ends the wait too");
-    std::string watchFormat = "text";
-    CLI::Option *watchOutput =
-        watchCommand
-            ->add_option("-o,--output", watch.output,
-                         "Also write the readings to FILE, as read does, opened once the sensor is set up")
-            ->type_name("FILE")
-            ->check(CommandLineNotEmpty);
-    CommandLineFormat(*watchCommand, watchFormat, true)->needs(watchOutput);
-    watchCommand->add_flag("--append", watch.append, "Add to the end of FILE instead of replacing it")
-        ->needs(watchOutput);
-    watchCommand->add_option("--plot", watch.plot, "Draw the run as an SVG chart into FILE.svg when it ends")
-        ->type_name("FILE.svg")
-        ->check(CommandLineNotEmpty)
-        ->check(CommandLineChartName);
-    CommandLinePlugin(*watchCommand, watch.plugin);
-    watchCommand->add_flag("--raw-plugin-output", watch.passThrough, CommandLineRawHelp);
-    watchCommand->callback([&] {
-        watch.format = CommandLineFormatOf(watchFormat);
-        if (!watchWait.empty())
-            watch.sensorWaitSeconds = CommandLineWaitSeconds(watchWait);
-        command = [&] { return WatchCommandRun(watch); };
-    });
-
-    CheckOptions check;
-    std::string checkFormat = "text";
-    CLI::App *checkCommand =
-        app.add_subcommand("check", "Probe a plug-in file: entry points, identity, limits");
-    CommandLineCommon(*checkCommand);
-    checkCommand->add_option("PLUGIN", check.plugin, "Plug-in library to probe")
-        ->type_name("PATH")
-        ->required()
-        ->check(CommandLineNotEmpty);
-    checkCommand->add_flag("--live", check.live, "Also set the sensor up and take three readings");
-    checkCommand->add_flag("--raw-plugin-output", check.passThrough, CommandLineRawHelp);
-    CommandLineFormat(*checkCommand, checkFormat, false);
-    checkCommand->callback([&] {
-        check.format = CommandLineFormatOf(checkFormat);
-        command = [&] { return CheckCommandRun(check); };
-    });
-
-    PlotOptions plot;
-    CLI::App *plotCommand = app.add_subcommand("plot", "Draw a saved run (CSV or JSON Lines) as an SVG chart");
-    CommandLineCommon(*plotCommand);
-    plotCommand->add_option("RUN", plot.run, "The run, as read --format csv or json wrote it")
-        ->type_name("FILE")
-        ->required()
-        ->check(CommandLineNotEmpty);
-    plotCommand->add_option("-o,--output", plot.output, "The SVG file to write")
-        ->type_name("FILE.svg")
-        ->required()
-        ->check(CommandLineNotEmpty)
-        ->check(CommandLineChartName);
-    plotCommand->callback([&] { command = [&] { return PlotCommandRun(plot); }; });
-
-    TraceOptions trace;
-    std::string traceFormat = "text";
-    CLI::App *traceCommand =
-        app.add_subcommand("trace", "Summarise a driver trace written by the tracing driver library");
-    CommandLineCommon(*traceCommand);
-    traceCommand->add_option("FILE", trace.file, "The trace (JSON Lines)")
-        ->type_name("FILE")
-        ->required()
-        ->check(CommandLineNotEmpty);
-    CommandLineFormat(*traceCommand, traceFormat, false);
-    traceCommand->callback([&] {
-        trace.format = CommandLineFormatOf(traceFormat);
-        command = [&] { return TraceCommandRun(trace); };
-    });
+    CommandAction action;
+    CommandLineInfo(app, action);
+    CommandLineRead(app, action);
+    CommandLineWatch(app, action);
+    CommandLineCheck(app, action);
+    CommandLinePlot(app, action);
+    CommandLineTrace(app, action);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success &done) {
         return app.exit(done); // --help, --version
     } catch (const CLI::ParseError &error) {
-        app.exit(error);
+        std::string help = argc >= 2 && CommandLineIsCommand(argv[1]) ? std::string("powermeter ") + argv[1] + " --help"
+                                                                      : std::string("powermeter --help");
+        std::cerr << "powermeter: " << CommandLineErrorText(error) << " (see " << help << ")\n";
         return ExitUsage;
     }
-    return command ? command() : ExitUsage;
+    return action ? action() : ExitUsage;
 }

@@ -1,13 +1,15 @@
+#include "LoadedDriver.h"
+#include "PowerMeterPlugin.h"
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
-#include "formats/JsonText.h"
+#include "formats/JsonWriter.h"
 #include "formats/Numbers.h"
 #include "formats/ReadingFormat.h"
 #include "formats/StandardStreams.h"
-#include "PowerMeterPlugin.h"
 #include "run/PluginCalls.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,6 +19,14 @@ namespace {
 
 constexpr int CheckLiveReadings = 3;
 
+/* An entry point's answer or a live step's result: a text, a number, or
+ * nothing (missing, a null pointer, not a number). */
+struct CheckValue {
+    enum { Null, Text, Number, Whole } kind = Null;
+    std::string text;
+    double number = 0.0;
+};
+
 /* What the probe found, step by step. In text each step is printed as soon
  * as it is done, so that a plug-in that hangs or crashes still leaves the
  * steps before it on the screen; JSON is written at the end. */
@@ -24,12 +34,12 @@ struct CheckReport {
     bool text = true;
     std::string plugin;
     std::string loadError; /* empty: loaded */
-    std::string driver;    /* the driver file's path, or "" */
+    DriverIdentity driver;
     bool driverBeside = false;
     std::vector<std::string> missing;
-    std::vector<std::pair<std::string, std::string>> identity; /* entry point, its answer as JSON */
+    std::vector<std::pair<std::string, CheckValue>> identity; /* entry point, its answer */
     bool live = false;
-    std::vector<std::pair<std::string, std::string>> liveSteps; /* step, its result as JSON */
+    std::vector<std::pair<std::string, CheckValue>> liveSteps; /* step, its result */
     std::vector<std::string> printed;                           /* the plug-in's lines during --live */
     std::string liveError;
     std::string result;
@@ -47,14 +57,20 @@ void CheckText(CheckReport &report, const char *name, PowerMeterTextFunction fun
     const char *text = function != nullptr ? function() : nullptr;
     std::string shown = function == nullptr ? "(missing)" : text == nullptr ? "(null pointer)" : "\"" + std::string(text) + "\"";
     CheckRow(report, name, shown);
-    report.identity.emplace_back(name, text != nullptr ? FormatJsonString(text) : "null");
+    CheckValue value;
+    if (text != nullptr)
+        value = {CheckValue::Text, text, 0.0};
+    report.identity.emplace_back(name, value);
 }
 
 void CheckLimit(CheckReport &report, const char *name, PowerMeterLimitFunction function)
 {
     double value = function != nullptr ? function() : 0.0;
     CheckRow(report, name, function != nullptr ? FormatNumber("%g", value) : "(missing)");
-    report.identity.emplace_back(name, function != nullptr ? FormatJsonNumber("%.17g", value) : "null");
+    CheckValue answer;
+    if (function != nullptr && std::isfinite(value))
+        answer = {CheckValue::Number, "", value};
+    report.identity.emplace_back(name, answer);
 }
 
 /* Which driver file the plug-in brought in: the one beside it, or where
@@ -62,19 +78,21 @@ void CheckLimit(CheckReport &report, const char *name, PowerMeterLimitFunction f
 void CheckDriver(CheckReport &report)
 {
     namespace fs = std::filesystem;
-    report.driver = PluginLibraryLoadedPath(POWERMETER_DRIVER_FILE);
+    report.driver = DriverIdentityLoaded(POWERMETER_DRIVER_FILE);
+    const std::string &path = report.driver.path;
     std::error_code ignored;
     fs::path pluginFolder = fs::absolute(fs::u8path(report.plugin), ignored).parent_path();
-    report.driverBeside =
-        !report.driver.empty() && fs::equivalent(fs::u8path(report.driver).parent_path(), pluginFolder, ignored);
+    report.driverBeside = !path.empty() && fs::equivalent(fs::u8path(path).parent_path(), pluginFolder, ignored);
     if (!report.text)
         return;
-    if (report.driver.empty())
+    if (path.empty())
         std::printf("driver    (" POWERMETER_DRIVER_FILE " not loaded)\n");
     else if (report.driverBeside)
-        std::printf("driver    %s (beside the plug-in)\n", fs::u8path(report.driver).filename().u8string().c_str());
+        std::printf("driver    %s (beside the plug-in)\n", fs::u8path(path).filename().u8string().c_str());
     else
-        std::printf("driver    %s\n", report.driver.c_str());
+        std::printf("driver    %s\n", path.c_str());
+    if (!path.empty())
+        std::printf("          %s\n", report.driver.description.c_str());
 }
 
 /* Set-up and a few readings; returns the exit code they earn. What the
@@ -108,7 +126,7 @@ int CheckLive(CheckReport &report, const PowerMeterPlugin &plugin, bool passThro
     std::fflush(stdout);
     int32_t setup = calls.equipmentSetup();
     CheckRow(report, "EquipmentSetup", std::to_string(setup) + (setup == 0 ? " (sensor ready)" : " (failed)"));
-    report.liveSteps.emplace_back("EquipmentSetup", std::to_string(setup));
+    report.liveSteps.emplace_back("EquipmentSetup", CheckValue{CheckValue::Whole, "", static_cast<double>(setup)});
     showPrinted();
     if (setup != 0)
         return ExitSetupFailed;
@@ -120,7 +138,10 @@ int CheckLive(CheckReport &report, const PowerMeterPlugin &plugin, bool passThro
         reading.pop_back();
         std::string step = "PowerMeterPower #" + std::to_string(i);
         CheckRow(report, step, reading);
-        report.liveSteps.emplace_back(step, FormatJsonNumber("%.6f", dbm));
+        CheckValue value;
+        if (std::isfinite(dbm))
+            value = {CheckValue::Number, "", dbm};
+        report.liveSteps.emplace_back(step, value);
         showPrinted();
         if (ReadingStatusOf(dbm) == ReadingStatus::Failed)
             result = ExitReadingFailed;
@@ -128,46 +149,107 @@ int CheckLive(CheckReport &report, const PowerMeterPlugin &plugin, bool passThro
     return result;
 }
 
-std::string CheckJsonList(const std::vector<std::string> &items)
+void CheckJsonValue(JsonWriter &json, const CheckValue &value)
 {
-    std::string json = "[";
-    for (const std::string &item : items)
-        json += (json.size() > 1 ? "," : "") + FormatJsonString(item);
-    return json + "]";
+    switch (value.kind) {
+    case CheckValue::Text:
+        JsonWriteText(json, value.text);
+        break;
+    case CheckValue::Number:
+        json.Double(value.number);
+        break;
+    case CheckValue::Whole:
+        json.Int64(static_cast<int64_t>(value.number));
+        break;
+    case CheckValue::Null:
+        json.Null();
+        break;
+    }
 }
 
-std::string CheckJsonObject(const std::vector<std::pair<std::string, std::string>> &members)
+void CheckJsonObject(JsonWriter &json, const std::vector<std::pair<std::string, CheckValue>> &members)
 {
-    std::string json = "{";
-    for (const auto &member : members)
-        json += (json.size() > 1 ? "," : "") + FormatJsonString(member.first) + ":" + member.second;
-    return json + "}";
+    json.StartObject();
+    for (const auto &member : members) {
+        JsonWriteText(json, member.first);
+        CheckJsonValue(json, member.second);
+    }
+    json.EndObject();
+}
+
+void CheckJsonList(JsonWriter &json, const std::vector<std::string> &items)
+{
+    json.StartArray();
+    for (const std::string &item : items)
+        JsonWriteText(json, item);
+    json.EndArray();
+}
+
+const char *CheckDriverKindName(DriverKind kind)
+{
+    switch (kind) {
+    case DriverKind::Simulated:
+        return "simulated";
+    case DriverKind::Tracer:
+        return "tracer";
+    case DriverKind::Other:
+        return "other";
+    case DriverKind::None:
+        break;
+    }
+    return "none";
 }
 
 void CheckPrintJson(const CheckReport &report)
 {
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (const std::string &name : PowerMeterEntryPointNames()) {
-        bool found = std::find(report.missing.begin(), report.missing.end(), name) == report.missing.end();
-        entries.emplace_back(name, report.loadError.empty() && found ? "true" : "false");
-    }
-    std::string json = "{\"plugin\":" + FormatJsonString(report.plugin) +
-                       ",\"loaded\":" + (report.loadError.empty() ? "true" : "false") +
-                       ",\"load_error\":" + (report.loadError.empty() ? "null" : FormatJsonString(report.loadError));
+    rapidjson::StringBuffer buffer;
+    JsonWriter json(buffer);
+    json.StartObject();
+    json.Key("plugin");
+    JsonWriteText(json, report.plugin);
+    json.Key("loaded");
+    json.Bool(report.loadError.empty());
+    json.Key("load_error");
+    JsonWriteTextOrNull(json, report.loadError);
     if (report.loadError.empty()) {
-        json += ",\"driver\":" + (report.driver.empty() ? "null" : FormatJsonString(report.driver)) +
-                ",\"driver_beside_plugin\":" + (report.driverBeside ? "true" : "false") +
-                ",\"entry_points\":" + CheckJsonObject(entries) + ",\"missing\":" + CheckJsonList(report.missing) +
-                ",\"identity\":" + CheckJsonObject(report.identity);
-        if (report.live)
-            json += ",\"live\":{\"steps\":" + CheckJsonObject(report.liveSteps) +
-                    ",\"plugin_lines\":" + CheckJsonList(report.printed) + ",\"error\":" +
-                    (report.liveError.empty() ? "null" : FormatJsonString(report.liveError)) + "}";
-        else
-            json += ",\"live\":null";
+        json.Key("driver");
+        JsonWriteTextOrNull(json, report.driver.path);
+        json.Key("driver_beside_plugin");
+        json.Bool(report.driverBeside);
+        json.Key("driver_kind");
+        json.String(CheckDriverKindName(report.driver.kind));
+        json.Key("driver_identity");
+        JsonWriteTextOrNull(json, report.driver.description);
+        json.Key("entry_points");
+        json.StartObject();
+        for (const std::string &name : PowerMeterEntryPointNames()) {
+            JsonWriteText(json, name);
+            json.Bool(std::find(report.missing.begin(), report.missing.end(), name) == report.missing.end());
+        }
+        json.EndObject();
+        json.Key("missing");
+        CheckJsonList(json, report.missing);
+        json.Key("identity");
+        CheckJsonObject(json, report.identity);
+        json.Key("live");
+        if (report.live) {
+            json.StartObject();
+            json.Key("steps");
+            CheckJsonObject(json, report.liveSteps);
+            json.Key("plugin_lines");
+            CheckJsonList(json, report.printed);
+            json.Key("error");
+            JsonWriteTextOrNull(json, report.liveError);
+            json.EndObject();
+        } else {
+            json.Null();
+        }
     }
-    json += ",\"result\":" + FormatJsonString(report.result) + "}\n";
-    std::fputs(json.c_str(), stdout);
+    json.Key("result");
+    JsonWriteText(json, report.result);
+    json.EndObject();
+    std::fputs(buffer.GetString(), stdout);
+    std::fputs("\n", stdout);
 }
 
 } // namespace
@@ -176,7 +258,7 @@ int CheckCommandRun(const CheckOptions &options)
 {
     CheckReport report;
     report.text = options.format != OutputFormat::Json;
-    report.plugin = options.plugin;
+    report.plugin = options.plugin.empty() ? PowerMeterDefaultPluginPath() : options.plugin;
     auto finish = [&](const std::string &result, int code) {
         report.result = result;
         if (report.text)
@@ -189,9 +271,9 @@ int CheckCommandRun(const CheckOptions &options)
         return ExitOutputFailed;
 
     if (report.text)
-        std::printf("plug-in   %s\n", options.plugin.c_str());
+        std::printf("plug-in   %s\n", report.plugin.c_str());
     PluginLibrary library;
-    if (!library.load(options.plugin, report.loadError)) {
+    if (!library.load(report.plugin, report.loadError)) {
         if (report.text)
             std::printf("load      failed: %s\n", report.loadError.c_str());
         return finish("not loaded", ExitPluginUnusable);

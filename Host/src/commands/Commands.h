@@ -26,6 +26,8 @@ struct ReadOptions {
     std::string plot;   /* an SVG chart of the run, written when it ends */
     bool passThrough = false; /* the plug-in prints straight to stdout */
     double sensorWaitSeconds = 30.0; /* how long a lost sensor is waited for; below 0: for ever */
+    double offsetDb = 0.0;    /* added to every reading */
+    PassLimits limits;        /* the run's pass/fail verdict */
 };
 int ReadCommandRun(const ReadOptions &options);
 
@@ -41,6 +43,8 @@ struct WatchOptions {
     bool append = false;
     OutputFormat format = OutputFormat::Text;
     std::string plot;
+    double offsetDb = 0.0; /* added to every reading */
+    PassLimits limits;     /* a band on the trend; readings outside are marked */
 };
 int WatchCommandRun(const WatchOptions &options);
 

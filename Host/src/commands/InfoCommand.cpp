@@ -1,13 +1,45 @@
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
-#include "formats/JsonText.h"
-#include "formats/Numbers.h"
+#include "formats/JsonWriter.h"
 #include "formats/ReadingFormat.h"
 #include "formats/StandardStreams.h"
 #include "run/CommandSupport.h"
 #include "run/PluginCalls.h"
 
 #include <cstdio>
+
+namespace {
+
+void InfoPrintJson(const std::string &path, const PowerMeterDescription &d, const DriverIdentity &driver)
+{
+    rapidjson::StringBuffer buffer;
+    JsonWriter json(buffer);
+    json.StartObject();
+    json.Key("plugin");
+    JsonWriteText(json, path);
+    json.Key("name");
+    JsonWriteText(json, d.name);
+    json.Key("model");
+    JsonWriteText(json, d.model);
+    const std::pair<const char *, double> limits[] = {
+        {"power_min_dbm", d.powerMinimum},         {"power_max_dbm", d.powerMaximum},
+        {"frequency_min", d.frequencyMinimum},     {"frequency_max", d.frequencyMaximum},
+        {"duration_min", d.durationMinimum},       {"duration_max", d.durationMaximum},
+    };
+    for (const auto &limit : limits) {
+        json.Key(limit.first);
+        JsonWriteNumber(json, limit.second);
+    }
+    json.Key("driver");
+    JsonWriteTextOrNull(json, driver.path);
+    json.Key("driver_identity");
+    JsonWriteTextOrNull(json, driver.description);
+    json.EndObject();
+    std::fputs(buffer.GetString(), stdout);
+    std::fputs("\n", stdout);
+}
+
+} // namespace
 
 int InfoCommandRun(const InfoOptions &options)
 {
@@ -17,6 +49,7 @@ int InfoCommandRun(const InfoOptions &options)
     PowerMeterPlugin entries;
     if (!CommandOpenPlugin(options.plugin, library, entries))
         return ExitPluginUnusable;
+    DriverIdentity driver = CommandDriver(false);
     PluginCalls calls(entries);
     std::string error;
     auto onLine = [](const std::string &line) { std::fprintf(stderr, "%s\n", FormatPluginLine(line).c_str()); };
@@ -27,19 +60,15 @@ int InfoCommandRun(const InfoOptions &options)
     PowerMeterDescription d = calls.describe();
     std::string path = options.plugin.empty() ? PowerMeterDefaultPluginPath() : options.plugin;
     if (options.format == OutputFormat::Json) {
-        auto number = [](double value) { return FormatJsonNumber("%.17g", value); };
-        std::string json = "{\"plugin\":" + FormatJsonString(path) + ",\"name\":" + FormatJsonString(d.name) +
-                           ",\"model\":" + FormatJsonString(d.model) +
-                           ",\"power_min_dbm\":" + number(d.powerMinimum) + ",\"power_max_dbm\":" + number(d.powerMaximum) +
-                           ",\"frequency_min\":" + number(d.frequencyMinimum) +
-                           ",\"frequency_max\":" + number(d.frequencyMaximum) +
-                           ",\"duration_min\":" + number(d.durationMinimum) +
-                           ",\"duration_max\":" + number(d.durationMaximum) + "}\n";
-        std::fputs(json.c_str(), stdout);
+        InfoPrintJson(path, d, driver);
     } else {
         std::printf("plug-in    %s\n", path.c_str());
         std::printf("name       %s\n", d.name.c_str());
         std::printf("model      %s\n", d.model.c_str());
+        if (driver.kind == DriverKind::None)
+            std::printf("driver     (" POWERMETER_DRIVER_FILE " not loaded)\n");
+        else
+            std::printf("driver     %s\n           %s\n", driver.path.c_str(), driver.description.c_str());
         std::printf("\n%-12s %14s %14s\n", "limit", "minimum", "maximum");
         std::printf("%-12s %14g %14g\n", "power", d.powerMinimum, d.powerMaximum);
         std::printf("%-12s %14g %14g\n", "frequency", d.frequencyMinimum, d.frequencyMaximum);

@@ -15,6 +15,8 @@ int ReadCommandRun(const ReadOptions &options)
     session.intervalSeconds = options.intervalSeconds;
     session.count = options.count;
     session.openEnded = options.count == 0 && options.durationSeconds <= 0.0;
+    session.offsetDb = options.offsetDb;
+    session.limits = options.limits;
     RunSession run(session);
     int begun = run.begin();
     if (begun != 0)

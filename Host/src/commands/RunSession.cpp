@@ -16,13 +16,22 @@ std::string RunSessionReading(const RunSessionOptions &options, const ReadingLin
 {
     switch (options.format) {
     case OutputFormat::Csv:
-        return FormatCsvReading(line, options.unit);
+        // The offset goes with every row, so that a reader never loses it.
+        return FormatCsvReading(line, options.unit, options.offsetDb != 0.0, options.offsetDb);
     case OutputFormat::Json:
         return FormatJsonReading(line);
     case OutputFormat::Text:
         break;
     }
     return FormatTextReading(line, options.unit, limits);
+}
+
+/* The summary for people: the figures, the offset and the verdict. */
+std::string RunSessionTextSummary(const ReadingStatistics &statistics, const RunStop &stop,
+                                  const RunSessionOptions &options, const LimitVerdict &verdict)
+{
+    std::string text = FormatTextSummary(statistics, stop) + FormatTextOffset(options.offsetDb);
+    return options.limits.given ? text + FormatTextVerdict(options.limits, verdict, statistics.count()) : text;
 }
 
 int RunSessionRefuse(const std::string &error, int code)
@@ -45,6 +54,7 @@ int RunSession::begin()
 {
     if (!CommandOpenPlugin(options_.plugin, library_, plugin_))
         return ExitPluginUnusable;
+    driver_ = CommandDriver(true);
 
     // A file that cannot be written, or that holds other records than
     // these, is refused before the sensor is touched; it is opened only
@@ -54,7 +64,8 @@ int RunSession::begin()
     if (!OutputCheckCollisions({{"-o", output}, {"--plot", options_.plot}}, PluginLibraryLoadedFiles(), error))
         return RunSessionRefuse(error, ExitUsage);
     if (options_.records &&
-        !out_.prepare(options_.output, options_.append, error, {options_.format, FormatCsvHeader(options_.unit)}))
+        !out_.prepare(options_.output, options_.append, error,
+                      {options_.format, FormatCsvHeader(options_.unit, options_.offsetDb != 0.0)}))
         return RunSessionRefuse(error, out_.usageError() ? ExitUsage : ExitOutputFailed);
     // The chart is written when the run ends; a path it cannot have is
     // better said now than after hours of readings.
@@ -70,6 +81,9 @@ int RunSession::begin()
     run_.model = description.model;
     run_.limits = {description.powerMinimum, description.powerMaximum};
     run_.startedUtc = FormatUtc(std::chrono::system_clock::now());
+    run_.offsetDb = options_.offsetDb;
+    run_.driver = driver_.path;
+    run_.driverIdentity = driver_.description;
     if (options_.format == OutputFormat::Json)
         records_.write(FormatJsonRun(run_));
     if (!out_.isFile())
@@ -82,7 +96,7 @@ int RunSession::begin()
         return RunSessionRefuse(error, ExitOutputFailed);
     records_.opened();
     if (options_.records && options_.format == OutputFormat::Csv && out_.startsEmpty())
-        records_.write(FormatCsvHeader(options_.unit));
+        records_.write(FormatCsvHeader(options_.unit, options_.offsetDb != 0.0));
 
     plot_.instrument = run_.instrument;
     plot_.date = run_.startedUtc.substr(0, 10);
@@ -102,7 +116,9 @@ ReadingRunHandlers RunSession::handlers()
     ReadingRunHandlers handlers;
     handlers.starting = [this](long index) { records_.tie(index, false); };
     handlers.taken = [this](const Reading &reading) {
-        ReadingLine line{reading.index, reading.utc, reading.seconds, reading.dbm,
+        // The plug-in's limits are the sensor's: they judge what it read,
+        // before the offset.
+        ReadingLine line{reading.index, reading.utc, reading.seconds, reading.dbm + options_.offsetDb,
                          LimitFlagOf(reading.dbm, run_.limits.minimum, run_.limits.maximum)};
         records_.tie(reading.index, true);
         progress_.clear();
@@ -110,9 +126,10 @@ ReadingRunHandlers RunSession::handlers()
         // and in the chart.
         if (!records_.write(RunSessionReading(options_, line, run_.limits)))
             return false;
-        statistics_.add(reading.dbm, line.flag != LimitFlag::Inside);
+        statistics_.add(line.dbm, line.flag != LimitFlag::Inside);
+        judge_.add(line.index, line.dbm);
         if (!options_.plot.empty())
-            plot_.points.push_back({reading.seconds, reading.dbm});
+            plot_.points.push_back({reading.seconds, line.dbm});
         lastRecorded_ = reading.index;
         return true;
     };
@@ -146,14 +163,17 @@ int RunSession::finish(const RunStop &stop)
 {
     progress_.clear();
     records_.setShown(nullptr);
+    LimitVerdict verdict = judge_.verdict(statistics_);
     if (options_.format == OutputFormat::Text)
-        records_.write(FormatTextSummary(statistics_, stop));
+        records_.write(RunSessionTextSummary(statistics_, stop, options_, verdict));
     else if (options_.format == OutputFormat::Json)
-        records_.write(FormatJsonSummary(statistics_, stop));
+        records_.write(FormatJsonSummary(statistics_, stop, options_.limits, verdict));
     if (options_.records)
         out_.close();
 
     int result = RunSessionExitCode(stop, InterruptSignal(), options_.openEnded, statistics_.failed());
+    if (options_.limits.given && !verdict.pass && (result == ExitSuccess || result == ExitReadingFailed))
+        result = ExitLimitsFailed;
     if (stop.end == RunEnd::SensorLost)
         std::fprintf(stderr, "powermeter: stopped waiting for the sensor after %.0f s (--wait-for-sensor); %ld reading%s kept\n",
                      stop.sensorAwaySeconds, statistics_.count(), statistics_.count() == 1 ? "" : "s");
@@ -166,7 +186,7 @@ int RunSession::finish(const RunStop &stop)
         OutputTarget screen;
         std::string error;
         bool ready = screen.prepare("", false, error); // "standard output is closed"
-        if (!ready || !screen.write(FormatTextSummary(statistics_, shown))) {
+        if (!ready || !screen.write(RunSessionTextSummary(statistics_, shown, options_, verdict))) {
             if (!screen.readerGone()) {
                 std::fprintf(stderr, "powermeter: %s\n", (ready ? screen.failure() : error).c_str());
                 result = ExitOutputFailed;

@@ -7,7 +7,9 @@
 
 #include "commands/RunRecords.h"
 #include "formats/OutputTarget.h"
+#include "LoadedDriver.h"
 #include "formats/ReadingFormat.h"
+#include "readings/LimitVerdict.h"
 #include "plot/SvgPlot.h"
 #include "run/PluginCalls.h"
 #include "run/ReadingRun.h"
@@ -28,6 +30,8 @@ struct RunSessionOptions {
     bool progress = true;     /* a progress line on a terminal's stderr */
     long count = 0;           /* the readings the run takes; 0: no end known */
     bool openEnded = false;   /* Ctrl-C is its normal end: it exits as completed */
+    double offsetDb = 0.0;    /* added to every reading */
+    PassLimits limits;        /* read --limits: the run's verdict and exit code 6 */
 };
 
 class RunSession {
@@ -43,6 +47,7 @@ public:
     RunRecords &records() { return records_; }
     const RunDescription &description() const { return run_; }
     const ReadingStatistics &statistics() const { return statistics_; }
+    const DriverIdentity &driver() const { return driver_; }
 
     /* Handlers that record every reading and every news of the sensor. */
     ReadingRunHandlers handlers();
@@ -69,6 +74,8 @@ private:
     RunRecords records_;
     RunDescription run_;
     ReadingStatistics statistics_;
+    LimitJudge judge_{options_.limits};
+    DriverIdentity driver_;
     PlotRun plot_;
     double sensorAwaySeconds_ = 0.0;
     long lastRecorded_ = 0; /* the index of the last reading written whole */

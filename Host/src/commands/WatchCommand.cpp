@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -141,6 +142,7 @@ int WatchCommandRun(const WatchOptions &options)
     session.progress = false;
     session.count = options.count;
     session.openEnded = options.count == 0 && options.durationSeconds <= 0.0;
+    session.offsetDb = options.offsetDb;
     RunSession run(session);
     int begun = run.begin();
     if (begun != 0)
@@ -150,6 +152,7 @@ int WatchCommandRun(const WatchOptions &options)
     state.instrument = run.description().instrument;
     state.powerMinimum = run.description().limits.minimum;
     state.powerMaximum = run.description().limits.maximum;
+    state.band = options.limits;
 
     // A live screen shows the plug-in's lines and the sensor's state
     // itself; lines on the same terminal would scroll it away.
@@ -157,7 +160,12 @@ int WatchCommandRun(const WatchOptions &options)
     OutputTarget lines; // one line per reading when stdout is no terminal
     std::string error;
     lines.prepare("", false, error);
-    if (display.begin()) {
+    bool live = display.begin();
+    // Colour only on a screen, and never against NO_COLOR or a dumb terminal.
+    const char *noColour = std::getenv("NO_COLOR");
+    const char *term = std::getenv("TERM");
+    state.colour = live && (noColour == nullptr || *noColour == '\0') && (term == nullptr || std::strcmp(term, "dumb") != 0);
+    if (live) {
         run.records().setShown([&](const std::string &line, RunRecords::RunLine kind) {
             const std::string plugin = "plugin: ";
             if (kind == RunRecords::RunLine::Sensor)
@@ -184,11 +192,12 @@ int WatchCommandRun(const WatchOptions &options)
     ReadingRunHandlers handlers = run.handlers();
     auto record = handlers.taken;
     handlers.taken = [&](const Reading &reading) {
-        state.index = reading.index;
-        state.latestDbm = reading.dbm;
+        // The plug-in's limits judge what the sensor read, before the offset.
         bool outside = LimitFlagOf(reading.dbm, state.powerMinimum, state.powerMaximum) != LimitFlag::Inside;
-        state.statistics.add(reading.dbm, outside);
-        WatchKeep(state, reading.dbm);
+        state.index = reading.index;
+        state.latestDbm = reading.dbm + options.offsetDb;
+        state.statistics.add(state.latestDbm, outside);
+        WatchKeep(state, state.latestDbm);
         if (!record(reading))
             return false;
         if (display.live())

@@ -119,16 +119,53 @@ std::string FormatTextSummary(const ReadingStatistics &statistics, const RunStop
     return text;
 }
 
-std::string FormatCsvHeader(PowerUnit unit)
+std::string FormatTextOffset(double offsetDb)
 {
-    const char *column = unit == PowerUnit::Milliwatt ? "mw" : unit == PowerUnit::Watt ? "w" : "dbm";
-    return std::string("index,time_utc,time_s,") + column + ",flag\n";
+    if (offsetDb == 0.0)
+        return std::string();
+    return "offset    " + FormatNumber("%+.10g", offsetDb) + " dB (added to every reading)\n";
 }
 
-std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit)
+std::string FormatTextVerdict(const PassLimits &limits, const LimitVerdict &verdict, long readings)
+{
+    std::string text = "limits    " + FormatNumber("%g", limits.low) + " to " + FormatNumber("%g", limits.high) +
+                       " dBm on " + (limits.rule == LimitRule::Mean ? "the mean" : "every reading") + ": " +
+                       (verdict.pass ? "PASS" : "FAIL");
+    auto where = [&](double dbm) {
+        if (std::isnan(dbm))
+            return std::string();
+        if (dbm < limits.low)
+            return ", below " + FormatNumber("%g", limits.low);
+        if (dbm > limits.high)
+            return ", above " + FormatNumber("%g", limits.high);
+        return std::string();
+    };
+    if (limits.rule == LimitRule::Mean) {
+        if (std::isnan(verdict.dbm))
+            return text + " (no reading to average)\n";
+        return text + " (mean " + FormatNumber("%.3f", verdict.dbm) + " dBm" + where(verdict.dbm) + ")\n";
+    }
+    if (readings == 0)
+        return text + " (no readings)\n";
+    if (verdict.outside == 0)
+        return text + " (all " + std::to_string(readings) + " within)\n";
+    std::string first = std::isnan(verdict.dbm) ? std::string("failed")
+                                                : FormatPortableNumber("%.3f", verdict.dbm) + " dBm" + where(verdict.dbm);
+    return text + " (reading " + std::to_string(verdict.index) + ": " + first + "; " + std::to_string(verdict.outside) +
+           " of " + std::to_string(readings) + " outside)\n";
+}
+
+std::string FormatCsvHeader(PowerUnit unit, bool offsetColumn)
+{
+    const char *column = unit == PowerUnit::Milliwatt ? "mw" : unit == PowerUnit::Watt ? "w" : "dbm";
+    return std::string("index,time_utc,time_s,") + column + ",flag" + (offsetColumn ? ",offset_db" : "") + "\n";
+}
+
+std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit, bool offsetColumn, double offsetDb)
 {
     return std::to_string(reading.index) + "," + reading.utc + "," + FormatNumber("%.3f", reading.seconds) + "," +
-           FormatInUnit(reading.dbm, unit, "%.6f", "%.9g") + "," + LimitFlagName(reading.flag) + "\n";
+           FormatInUnit(reading.dbm, unit, "%.6f", "%.9g") + "," + LimitFlagName(reading.flag) +
+           (offsetColumn ? "," + FormatNumber("%.10g", offsetDb) : std::string()) + "\n";
 }
 
 std::string FormatJsonRun(const RunDescription &run)
@@ -137,7 +174,11 @@ std::string FormatJsonRun(const RunDescription &run)
            ",\"model\":" + FormatJsonString(run.model) +
            ",\"power_min_dbm\":" + FormatJsonNumber("%g", run.limits.minimum) +
            ",\"power_max_dbm\":" + FormatJsonNumber("%g", run.limits.maximum) +
-           ",\"started_utc\":" + FormatJsonString(run.startedUtc) + ",\"powermeter\":\"" POWERMETER_VERSION "\"}\n";
+           ",\"started_utc\":" + FormatJsonString(run.startedUtc) + ",\"powermeter\":\"" POWERMETER_VERSION "\"" +
+           ",\"offset_db\":" + FormatJsonNumber("%.10g", run.offsetDb) +
+           ",\"driver\":" + (run.driver.empty() ? "null" : FormatJsonString(run.driver)) +
+           ",\"driver_identity\":" + (run.driverIdentity.empty() ? "null" : FormatJsonString(run.driverIdentity)) +
+           "}\n";
 }
 
 std::string FormatJsonReading(const ReadingLine &reading)
@@ -173,6 +214,21 @@ std::string FormatJsonSummary(const ReadingStatistics &statistics, const RunStop
            ",\"max_dbm\":" + FormatJsonNumber("%.6f", statistics.maximumDbm()) +
            ",\"stddev_db\":" + FormatJsonNumber("%.6f", statistics.standardDeviationDb()) +
            why + ",\"stopped\":\"" + RunEndName(stop.end) + "\"}\n";
+}
+
+std::string FormatJsonSummary(const ReadingStatistics &statistics, const RunStop &stop, const PassLimits &limits,
+                              const LimitVerdict &verdict)
+{
+    std::string json = FormatJsonSummary(statistics, stop);
+    if (!limits.given)
+        return json;
+    json.resize(json.size() - 2); // "}\n"
+    bool onMean = limits.rule == LimitRule::Mean;
+    return json + ",\"limit_low_dbm\":" + FormatJsonNumber("%.10g", limits.low) +
+           ",\"limit_high_dbm\":" + FormatJsonNumber("%.10g", limits.high) + ",\"limit_on\":\"" +
+           (onMean ? "mean" : "every") + "\",\"verdict\":\"" + (verdict.pass ? "pass" : "fail") +
+           "\",\"verdict_dbm\":" + FormatJsonNumber("%.6f", verdict.dbm) +
+           ",\"verdict_index\":" + (onMean || verdict.index == 0 ? "null" : std::to_string(verdict.index)) + "}\n";
 }
 
 std::string FormatJsonMessage(long index, bool duringSetup, const std::string &text)

@@ -3,6 +3,7 @@
 #ifndef POWERMETER_HOST_READING_FORMAT_H
 #define POWERMETER_HOST_READING_FORMAT_H
 
+#include "readings/LimitVerdict.h"
 #include "readings/ReadingStatistics.h"
 #include "readings/ReadingTypes.h"
 
@@ -27,13 +28,21 @@ struct ReadingLine {
 std::string FormatTextReading(const ReadingLine &reading, PowerUnit unit, const PowerLimits &limits);
 std::string FormatTextSummary(const ReadingStatistics &statistics, const RunStop &stop);
 
+/* The summary's lines of a run with an offset or limits, after the rest:
+ * "offset    +30 dB (added to every reading)", "" for none;
+ * "limits    -20.5 to -19.5 dBm on the mean: PASS (mean -20.003 dBm)". */
+std::string FormatTextOffset(double offsetDb);
+std::string FormatTextVerdict(const PassLimits &limits, const LimitVerdict &verdict, long readings);
+
 /* ---- CSV -------------------------------------------------------------------
  * Header "index,time_utc,time_s,dbm,flag" (the power column "mw" or "w"
  * in those units); a NaN or infinite reading is written "nan", "-inf" or
  * "inf", which spreadsheet and numeric libraries read back; flag is empty,
- * "below_minimum" or "above_maximum". */
-std::string FormatCsvHeader(PowerUnit unit);
-std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit);
+ * "below_minimum" or "above_maximum". A run with an offset has one more
+ * column, "offset_db", the offset already added to the power on that row. */
+std::string FormatCsvHeader(PowerUnit unit, bool offsetColumn = false);
+std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit, bool offsetColumn = false,
+                             double offsetDb = 0.0);
 
 /* ---- JSON Lines ------------------------------------------------------------
  * One object a line. The run starts with one object of "type" "run" (the
@@ -41,16 +50,24 @@ std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit);
  * null; its "status" says which ("ok", "failed", "-inf", "+inf"); "flag" is
  * null, "below_minimum" or "above_maximum". The run ends with one object of
  * "type" "summary": "stopped" is "completed", "interrupted" (with the
- * "signal"), "output_failed" or "sensor_lost" (with "sensor_away_s"). */
+ * "signal"), "output_failed" or "sensor_lost" (with "sensor_away_s"); with
+ * --limits it carries "limit_low_dbm", "limit_high_dbm", "limit_on" ("mean",
+ * "every"), "verdict" ("pass", "fail") and the deciding figure,
+ * "verdict_dbm" and "verdict_index" (the reading, or null for the mean). */
 struct RunDescription {
     std::string instrument;
     std::string model;
     PowerLimits limits;
     std::string startedUtc;
+    double offsetDb = 0.0;      /* added to every reading: "offset_db" */
+    std::string driver;         /* the driver file the plug-in loaded: "driver", null if "" */
+    std::string driverIdentity; /* what it is: "driver_identity", null if "" */
 };
 std::string FormatJsonRun(const RunDescription &run);
 std::string FormatJsonReading(const ReadingLine &reading);
 std::string FormatJsonSummary(const ReadingStatistics &statistics, const RunStop &stop);
+std::string FormatJsonSummary(const ReadingStatistics &statistics, const RunStop &stop, const PassLimits &limits,
+                              const LimitVerdict &verdict);
 
 /* A line the plug-in printed, tied to the reading during (or after) which
  * it came: {"type":"message","index":3,"during":"reading","text":"..."}.

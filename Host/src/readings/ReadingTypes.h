@@ -37,6 +37,17 @@ struct PowerLimits {
     double maximum = 100.0;
 };
 
+/* A user's pass/fail limits (--limits LOW,HIGH), in dBm after the offset:
+ * the run's mean must lie within them, or with Every each reading. */
+enum class LimitRule { Mean, Every };
+
+struct PassLimits {
+    bool given = false;
+    double low = 0.0;
+    double high = 0.0;
+    LimitRule rule = LimitRule::Mean;
+};
+
 /* What a caller hears of the sensor after a failed reading. */
 enum class SensorState {
     SetUpAgain, /* the set-up right after the failed reading succeeded */

@@ -11,6 +11,15 @@ bool CommandOpenPlugin(const std::string &path, PluginLibrary &library, PowerMet
     return false;
 }
 
+DriverIdentity CommandDriver(bool sayIfSimulated)
+{
+    DriverIdentity driver = DriverIdentityLoaded(POWERMETER_DRIVER_FILE);
+    if (sayIfSimulated && driver.kind == DriverKind::Simulated)
+        std::fprintf(stderr, "powermeter: the driver is the simulated sensor (%s): these readings are made up\n",
+                     driver.path.c_str());
+    return driver;
+}
+
 bool CommandSetUp(PluginCalls &calls)
 {
     int32_t setup = calls.equipmentSetup();

@@ -4,12 +4,17 @@
 #define POWERMETER_HOST_COMMAND_SUPPORT_H
 
 #include "run/PluginCalls.h"
+#include "LoadedDriver.h"
 #include "PowerMeterPlugin.h"
 
 #include <string>
 
 /* PowerMeterOpen; on failure prints "powermeter: <why>" and returns false. */
 bool CommandOpenPlugin(const std::string &path, PluginLibrary &library, PowerMeterPlugin &plugin);
+
+/* The driver the plug-in brought in; with sayIfSimulated, says once on
+ * stderr when it is the simulated sensor, whose readings are made up. */
+DriverIdentity CommandDriver(bool sayIfSimulated);
 
 /* EquipmentSetup; on failure prints why and returns false. */
 bool CommandSetUp(PluginCalls &calls);

@@ -2,6 +2,7 @@
 
 #include "formats/Numbers.h"
 #include "formats/ReadingFormat.h"
+#include "readings/LimitVerdict.h"
 #include "terminal/BigText.h"
 
 #include <algorithm>
@@ -56,8 +57,12 @@ struct WatchTrendSpan {
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
 
-    WatchTrendSpan(const std::deque<double> &readings, int width)
+    WatchTrendSpan(const std::deque<double> &readings, int width, const PassLimits &band = PassLimits())
     {
+        if (band.given) {
+            low = band.low;
+            high = band.high;
+        }
         shown = std::min(readings.size(), static_cast<std::size_t>(std::max(width, 0)));
         first = readings.end() - static_cast<std::ptrdiff_t>(shown);
         for (auto it = first; it != readings.end(); ++it) {
@@ -73,9 +78,15 @@ struct WatchTrendSpan {
 
 std::string WatchTrend(const std::deque<double> &readings, int width, bool utf8)
 {
+    return WatchTrendBanded(readings, width, utf8, PassLimits(), false);
+}
+
+std::string WatchTrendBanded(const std::deque<double> &readings, int width, bool utf8, const PassLimits &band,
+                             bool colour)
+{
     width = std::max(width, 0);
     // The latest readings that fit, right-aligned; blank before them.
-    const WatchTrendSpan span(readings, width);
+    const WatchTrendSpan span(readings, width, band);
     static const char *const Blocks[] = {"\u2581", "\u2582", "\u2583", "\u2584",
                                          "\u2585", "\u2586", "\u2587", "\u2588"};
     static const char Ramp[] = "_.-~=+*#";
@@ -87,7 +98,10 @@ std::string WatchTrend(const std::deque<double> &readings, int width, bool utf8)
         }
         const double range = span.high - span.low;
         int level = range > 0.0 ? static_cast<int>(std::lround((*it - span.low) / range * 7.0)) : 3;
-        trend += utf8 ? std::string(Blocks[level]) : std::string(1, Ramp[level]);
+        std::string cell = utf8 ? std::string(Blocks[level]) : std::string(1, Ramp[level]);
+        if (band.given && !LimitWithin(*it, band.low, band.high))
+            cell = colour ? "\x1b[31m" + cell + "\x1b[0m" : "!";
+        trend += cell;
     }
     return trend;
 }
@@ -101,11 +115,23 @@ void WatchKeep(WatchState &state, double dbm)
 
 namespace {
 
-/* The range the trend is scaled to, for its label. */
-std::string WatchTrendRange(const std::deque<double> &readings, int width)
+/* The range the trend is scaled to, for its label, and the band on it. */
+std::string WatchTrendRange(const std::deque<double> &readings, int width, const PassLimits &band)
 {
-    const WatchTrendSpan span(readings, width);
-    return std::isfinite(span.low) ? FormatNumber("%.2f", span.low) + ".." + FormatNumber("%.2f", span.high) : "--";
+    const WatchTrendSpan span(readings, width, band);
+    std::string range =
+        std::isfinite(span.low) ? FormatNumber("%.2f", span.low) + ".." + FormatNumber("%.2f", span.high) : "--";
+    if (band.given)
+        range += " band " + FormatNumber("%g", band.low) + ".." + FormatNumber("%g", band.high);
+    return range;
+}
+
+/* A reading outside the band, said beside it. */
+std::string WatchOutsideMark(const WatchState &state)
+{
+    if (!state.band.given || state.index == 0 || LimitWithin(state.latestDbm, state.band.low, state.band.high))
+        return std::string();
+    return state.colour ? "  \x1b[31mOUTSIDE\x1b[0m" : "  OUTSIDE";
 }
 
 /* Characters, not bytes: what a line takes on the terminal. */
@@ -191,7 +217,7 @@ std::string WatchLatest(const WatchState &state)
     std::string reading = FormatTextReading({state.index, "", 0.0, state.latestDbm, LimitFlag::Inside},
                                             PowerUnit::Dbm, PowerLimits());
     reading.pop_back();
-    return reading;
+    return reading + WatchOutsideMark(state);
 }
 
 /* The reading, with the failed count when no figures show it: on the
@@ -241,9 +267,10 @@ std::string WatchTrendLine(const WatchState &state, int columns, bool utf8)
     // The range label takes what it needs; the trend gets the rest.
     std::string label = "trend ";
     int width = columns - 2 - static_cast<int>(label.size()) - 2;
-    std::string range = WatchTrendRange(state.recent, width);
+    std::string range = WatchTrendRange(state.recent, width, state.band);
     width -= static_cast<int>(range.size());
-    return label + WatchTrend(state.recent, width, utf8) + "  " + WatchTrendRange(state.recent, width);
+    return label + WatchTrendBanded(state.recent, width, utf8, state.band, state.colour) + "  " +
+           WatchTrendRange(state.recent, width, state.band);
 }
 
 /* The large digits, or the wait for the first reading in their place. */

@@ -4,6 +4,7 @@
 #define POWERMETER_HOST_WATCH_SCREEN_H
 
 #include "readings/ReadingStatistics.h"
+#include "readings/ReadingTypes.h"
 
 #include <cstddef>
 #include <deque>
@@ -27,6 +28,8 @@ struct WatchState {
     std::deque<double> recent;  /* the latest readings, for the trend, oldest first */
     std::vector<WatchMessage> messages; /* the latest lines, oldest first */
     std::string sensor;         /* the sensor's state while it is lost: one status line */
+    PassLimits band;            /* --limits: drawn on the trend; a reading outside is marked */
+    bool colour = false;        /* mark in colour (a terminal with colour, no NO_COLOR) */
 };
 
 /* How many of the latest lines the screen keeps, for how long, and how
@@ -47,6 +50,11 @@ void WatchKeep(WatchState &state, double dbm);
  * range: block characters (ASCII with utf8 false), a blank for a reading
  * that is not a number, blanks on the left until enough readings came. */
 std::string WatchTrend(const std::deque<double> &readings, int width, bool utf8);
+
+/* The same trend with the band: scaled to take the band in too, and each
+ * reading outside it marked, in red with colour, else as '!'. */
+std::string WatchTrendBanded(const std::deque<double> &readings, int width, bool utf8, const PassLimits &band,
+                             bool colour);
 
 /* Keeps a line the plug-in printed ("plug-in: " before it), or a note of
  * the host's own, as the newest message, forgetting the oldest. */

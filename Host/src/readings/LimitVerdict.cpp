@@ -1,0 +1,34 @@
+#include "readings/LimitVerdict.h"
+
+#include <cmath>
+
+bool LimitWithin(double dbm, double low, double high)
+{
+    return dbm >= low && dbm <= high;
+}
+
+void LimitJudge::add(long index, double dbm)
+{
+    if (LimitWithin(dbm, limits_.low, limits_.high))
+        return;
+    if (outside_ == 0) {
+        firstOutside_ = index;
+        firstOutsideDbm_ = dbm;
+    }
+    ++outside_;
+}
+
+LimitVerdict LimitJudge::verdict(const ReadingStatistics &statistics) const
+{
+    LimitVerdict verdict;
+    if (limits_.rule == LimitRule::Mean) {
+        verdict.dbm = statistics.meanDbm();
+        verdict.pass = LimitWithin(verdict.dbm, limits_.low, limits_.high);
+        return verdict;
+    }
+    verdict.outside = outside_;
+    verdict.index = firstOutside_;
+    verdict.dbm = outside_ > 0 ? firstOutsideDbm_ : std::nan("");
+    verdict.pass = outside_ == 0 && statistics.count() > 0;
+    return verdict;
+}
