@@ -1,8 +1,10 @@
 #include "cli/CommandLine.h"
+#include "cli/OptionValues.h"
 #include "commands/ExitCodes.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -64,6 +66,111 @@ TEST(CommandLineTest, HelpVersionAndBadArgumentsEndWithTheirExitCodes)
                 << printed.str();
         }
     }
+}
+
+/* What a user reads for a mistake: our words, "powermeter: " first, the
+ * real reason, and where help is. Parsing only: no plug-in is loaded. */
+struct MessageCase {
+    std::vector<const char *> arguments;
+    std::string message; /* the whole of stderr */
+};
+
+std::string ParseMessage(const std::vector<const char *> &arguments)
+{
+    std::vector<const char *> argv = {"powermeter"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::ostringstream printed;
+    std::streambuf *err = std::cerr.rdbuf(printed.rdbuf());
+    int exitCode = CommandLineRun(static_cast<int>(argv.size()), argv.data());
+    std::cerr.rdbuf(err);
+    EXPECT_EQ(exitCode, ExitUsage);
+    return printed.str();
+}
+
+TEST(CommandLineTest, ParseErrorsAreSaidInOurOwnWordsAndPointToHelp)
+{
+    const std::string readHelp = " (see powermeter read --help)\n";
+    const MessageCase cases[] = {
+        {{}, "powermeter: say which command: info, read, watch, check, plot or trace (see powermeter --help)\n"},
+        {{"read", "-n", "3", "-n", "4"}, "powermeter: --count is given more than once" + readHelp},
+        {{"read", "x", "y"}, "powermeter: unexpected arguments: x y" + readHelp},
+        {{"read", "x"}, "powermeter: unexpected argument: x" + readHelp},
+        {{"read", "--interval"}, "powermeter: --interval needs a value" + readHelp},
+        {{"read", "-n", "99999999999999999999"},
+         "powermeter: --count: '99999999999999999999' is too large (at most 1000000000)" + readHelp},
+        {{"read", "-n", "0"}, "powermeter: --count: must be 1 or more, not '0'" + readHelp},
+        {{"read", "-n", "0x10"}, "powermeter: --count: must be a whole number like 10, not '0x10'" + readHelp},
+        {{"read", "--interval", "1e300"},
+         "powermeter: --interval: '1e300' is too large (at most 1e9 s, some 31 years)" + readHelp},
+        {{"read", "--interval", "0ms"}, "powermeter: --interval: must be above 0, not '0ms'" + readHelp},
+        {{"read", "--interval", "0x10"},
+         "powermeter: --interval: must be a time like 500ms, 2s, 10m or 1h (a bare number is seconds), not '0x10'" +
+             readHelp},
+        {{"read", "--format", "xml"}, "powermeter: --format: must be text, csv or json, not 'xml'" + readHelp},
+        {{"read", "--format", "2"}, "powermeter: --format: must be text, csv or json, not '2'" + readHelp},
+        {{"read", "--unit", "dB"}, "powermeter: --unit: must be dBm, mW or W, not 'dB'" + readHelp},
+        {{"read", "--unit", "MW", "--format", "Json"},
+         "powermeter: --unit: applies to text and CSV; JSON is always in dBm (fields dbm, mean_mw)" + readHelp},
+        {{"read", "--limit-on", "median"}, "powermeter: --limit-on: must be mean or every, not 'median'" + readHelp},
+        {{"read", "--limits", "-19"},
+         "powermeter: --limits: must be two levels in dBm, LOW,HIGH (like -20.5,-19.5), not '-19'" + readHelp},
+        {{"read", "--limits", "-19,-20"}, "powermeter: --limits: LOW must not be above HIGH, not '-19,-20'" + readHelp},
+        {{"read", "--offset", "1e9"}, "powermeter: --offset: '1e9' is too large (at most 300 dB either way)" + readHelp},
+        {{"read", "-n", "3", "--continuous"}, "powermeter: --count and --continuous cannot be used together" + readHelp},
+        {{"read", "--append"}, "powermeter: --append needs --output" + readHelp},
+        {{"plot", "run.csv"}, "powermeter: --output is missing (see powermeter plot --help)\n"},
+        {{"trace"}, "powermeter: FILE is missing (see powermeter trace --help)\n"},
+        {{"watch", "--duration", "5x"},
+         "powermeter: --duration: must be a time like 500ms, 2s, 10m or 1h (a bare number is seconds), not '5x'"
+         " (see powermeter watch --help)\n"},
+    };
+    for (const MessageCase &c : cases) {
+        std::string line;
+        for (const char *argument : c.arguments)
+            line += std::string(argument) + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(ParseMessage(c.arguments), c.message);
+    }
+}
+
+struct SecondsCase {
+    const char *text;
+    double seconds; /* NaN: refused */
+};
+
+TEST(OptionValuesTest, TimesTakeAUnitAndABareNumberIsSeconds)
+{
+    const SecondsCase cases[] = {
+        {"500ms", 0.5}, {"2s", 2.0}, {"10m", 600.0}, {"2h", 7200.0}, {"1.5", 1.5}, {".25", 0.25},
+        {"1e3", 1000.0}, {"1e9", 1e9}, {"1e9ms", 1e6}, {"0", NAN}, {"-1s", NAN}, {"1e10", NAN},
+        {"0x10", NAN}, {"inf", NAN}, {"nan", NAN}, {"s", NAN}, {"", NAN}, {"5 s", NAN}, {"5min", NAN}, {"1.2.3", NAN},
+    };
+    for (const SecondsCase &c : cases) {
+        double seconds = -1.0;
+        std::string problem = OptionSeconds(c.text, seconds);
+        if (std::isnan(c.seconds)) {
+            EXPECT_FALSE(problem.empty()) << c.text;
+        } else {
+            EXPECT_EQ(problem, "") << c.text;
+            EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.text;
+        }
+    }
+}
+
+TEST(OptionValuesTest, LimitsAndOffsetAreDecimalLevels)
+{
+    double low = 0.0, high = 0.0;
+    EXPECT_EQ(OptionLimits("-20.5,-19.5", low, high), "");
+    EXPECT_EQ(low, -20.5);
+    EXPECT_EQ(high, -19.5);
+    EXPECT_EQ(OptionLimits("-20,-20", low, high), ""); // a band of one level
+    for (const char *bad : {"-20", "-20,", ",1", "a,b", "0x1,2", "1,2,3", "-301,0"})
+        EXPECT_NE(OptionLimits(bad, low, high), "") << bad;
+    double db = 0.0;
+    EXPECT_EQ(OptionOffset("-300", db), "");
+    EXPECT_EQ(db, -300.0);
+    EXPECT_NE(OptionOffset("300.5", db), "");
+    EXPECT_NE(OptionOffset("30dB", db), "");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -412,6 +413,29 @@ TEST_F(EndToEndTest, CheckFindsAllFourteenAndAnswersLive)
     EXPECT_TRUE(Contains(result.out, "result    ok: all 14 entry points found")) << result.out;
 }
 
+// Which driver is this: the simulated sensor says so in check and info,
+// in text and JSON; check alone probes the plug-in beside the program.
+TEST_F(EndToEndTest, CheckAndInfoNameTheSimulatedSensor)
+{
+    ProgramResult check = run({"check"});
+    EXPECT_EQ(check.exitCode, ExitSuccess) << check.out;
+    EXPECT_TRUE(Contains(check.out, "plug-in   " + plugin().string() + "\n")) << check.out;
+    EXPECT_TRUE(Contains(check.out, "driver    " POWERMETER_DRIVER_FILE " (beside the plug-in)\n"
+                                    "          simulated sensor (not a real sensor)\n"))
+        << check.out;
+    ProgramResult info = run({"info"});
+    EXPECT_TRUE(std::regex_search(info.out, std::regex("driver     .*" POWERMETER_DRIVER_FILE
+                                                       "\n           simulated sensor \\(not a real sensor\\)\n")))
+        << info.out;
+    for (const char *command : {"check", "info"}) {
+        ProgramResult json = run({command, "--format", "JSON"});
+        JsonValue value;
+        std::string error;
+        ASSERT_TRUE(JsonRead(json.out, value, error)) << error << json.out;
+        EXPECT_EQ(value.find("driver_identity")->text, "simulated sensor (not a real sensor)") << json.out;
+    }
+}
+
 TEST_F(EndToEndTest, CheckLiveWithoutASensorFailsAtSetUp)
 {
     EnvironmentSet("RSNRPZ_SIM_ABSENT", "1");
@@ -523,5 +547,97 @@ TEST_F(EndToEndTest, SecondCtrlCEndsWatchAtOnceWithTheCursorShown)
     EXPECT_FALSE(Contains(screen, "readings  ")) << "no summary: the second Ctrl-C ends it at once";
 }
 #endif
+
+} // namespace
+
+namespace {
+
+class OffsetAndLimitsTest : public EndToEndTest {};
+
+/* The power column of a text, CSV or JSON reading line. */
+double PowerOf(const std::string &line)
+{
+    std::smatch found;
+    if (std::regex_search(line, found, std::regex("\"dbm\":(-?[0-9.]+)")) ||
+        std::regex_search(line, found, std::regex("^[0-9]+,[^,]+,[^,]+,(-?[0-9.]+),")) ||
+        std::regex_search(line, found, std::regex("^(-?[0-9.]+) dBm$")))
+        return std::stod(found[1]);
+    return NAN;
+}
+
+// The same seeded readings with and without --offset 30: each 30 dB
+// higher, in every format, and the offset written with the data.
+TEST_F(OffsetAndLimitsTest, OffsetIsAddedToEveryReadingAndRecordedInEveryFormat)
+{
+    struct Case {
+        const char *format;
+        std::size_t first; /* the first reading's line */
+        const char *recorded;
+    } const cases[] = {
+        {"text", 0, "offset    +30 dB (added to every reading)"},
+        {"csv", 1, "index,time_utc,time_s,dbm,flag,offset_db"},
+        {"json", 1, "\"offset_db\":30,"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        EnvironmentSimulatedSensor("42");
+        ProgramResult plain = run({"read", "-n", "3", "--format", c.format});
+        EnvironmentSimulatedSensor("42");
+        ProgramResult offset = run({"read", "-n", "3", "--format", c.format, "--offset", "30"});
+        ASSERT_EQ(offset.exitCode, ExitSuccess) << offset.err;
+        std::vector<std::string> before = ProgramLines(plain.out);
+        std::vector<std::string> after = ProgramLines(offset.out);
+        ASSERT_GE(after.size(), c.first + 3) << offset.out;
+        for (std::size_t i = c.first; i < c.first + 3; ++i) {
+            EXPECT_NEAR(PowerOf(after[i]) - PowerOf(before[i]), 30.0, 1e-9) << before[i] << "\n" << after[i];
+            if (std::string(c.format) == "csv") {
+                EXPECT_EQ(after[i].substr(after[i].rfind(',')), ",30") << after[i];
+            }
+        }
+        EXPECT_TRUE(Contains(offset.out, c.recorded)) << offset.out;
+        // JSON says there was none; text and CSV stay as they always were.
+        if (std::string(c.format) == "json") {
+            EXPECT_TRUE(Contains(plain.out, "\"offset_db\":0,")) << plain.out;
+        } else {
+            EXPECT_FALSE(Contains(plain.out, "offset")) << plain.out;
+        }
+    }
+}
+
+// A production script's question: ten readings, is the mean (or every
+// reading) within the limits? The exit code answers it.
+TEST_F(OffsetAndLimitsTest, LimitsGiveAVerdictAndAnExitCodeOfTheirOwn)
+{
+    EnvironmentSet("RSNRPZ_SIM_LEVEL_DBM", "-20");
+    EnvironmentSet("RSNRPZ_SIM_NOISE_DB", "0.02");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char *verdict;
+    } const cases[] = {
+        {{"--limits", "-20.5,-19.5"}, ExitSuccess, "limits    -20.5 to -19.5 dBm on the mean: PASS (mean -"},
+        {{"--limits", "-19.5,-19"}, ExitLimitsFailed, "on the mean: FAIL (mean -"},
+        {{"--limits=-19.5,-19", "--limit-on", "Every"}, ExitLimitsFailed,
+         "limits    -19.5 to -19 dBm on every reading: FAIL (reading 1: -"},
+        {{"--limits", "-20.5,-19.5", "--limit-on", "every"}, ExitSuccess, "on every reading: PASS (all 5 within)"},
+        {{"--limits", "10.6,11", "--offset", "30.5"}, ExitLimitsFailed, "dBm, below 10.6)"},
+        {{"--limits", "10.4,10.6", "--offset", "30.5"}, ExitSuccess, "PASS (mean 10."},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> arguments = {"read", "-n", "5"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(c.arguments[1]);
+        ProgramResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
+        EXPECT_TRUE(Contains(result.out, c.verdict)) << result.out;
+    }
+    // JSON's summary carries the limits and the verdict.
+    ProgramResult json = run({"read", "-n", "2", "--format", "json", "--limits", "-19.5,-19"});
+    EXPECT_EQ(json.exitCode, ExitLimitsFailed);
+    EXPECT_TRUE(std::regex_search(json.out, std::regex("\"limit_low_dbm\":-19.5,\"limit_high_dbm\":-19,"
+                                                       "\"limit_on\":\"mean\",\"verdict\":\"fail\","
+                                                       "\"verdict_dbm\":-20\\.[0-9]{6},\"verdict_index\":null\\}\n$")))
+        << json.out;
+}
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
 #include <limits>
 
 namespace {
@@ -199,6 +202,103 @@ TEST(ReadingFormatTest, JsonStringsEscapeAndReplaceWhatIsNoUtf8)
         std::string error;
         EXPECT_TRUE(JsonRead(json, value, error)) << error;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The offset travels with the data: a CSV column of its own on every row,
+// the run record in JSON, a summary line in text; none without one.
+TEST(ReadingFormatTest, OffsetIsWrittenWithTheData)
+{
+    ReadingLine line{3, "2026-12-11T16:21:47.123Z", 0.25, 10.5, LimitFlag::Inside};
+    EXPECT_EQ(FormatCsvHeader(PowerUnit::Dbm, true), "index,time_utc,time_s,dbm,flag,offset_db\n");
+    EXPECT_EQ(FormatCsvReading(line, PowerUnit::Dbm, true, 30.5), "3,2026-12-11T16:21:47.123Z,0.250,10.500000,,30.5\n");
+    EXPECT_EQ(FormatCsvReading(line, PowerUnit::Dbm), "3,2026-12-11T16:21:47.123Z,0.250,10.500000,\n");
+    EXPECT_EQ(FormatTextOffset(30.5), "offset    +30.5 dB (added to every reading)\n");
+    EXPECT_EQ(FormatTextOffset(-1.25), "offset    -1.25 dB (added to every reading)\n");
+    EXPECT_EQ(FormatTextOffset(0.0), "");
+    RunDescription run;
+    run.offsetDb = -0.1;
+    run.driver = "C:\\bin\\rsnrpz_32.dll";
+    run.driverIdentity = "company R&S";
+    std::string json = FormatJsonRun(run);
+    EXPECT_NE(json.find(",\"offset_db\":-0.1,\"driver\":\"C:\\\\bin\\\\rsnrpz_32.dll\","
+                        "\"driver_identity\":\"company R&S\"}\n"),
+              std::string::npos)
+        << json;
+}
+
+struct VerdictCase {
+    const char *what;
+    LimitRule rule;
+    std::vector<double> readings;
+    bool pass;
+    const char *text; /* the summary's line */
+};
+
+// On the mean and on every reading, at the bounds (inside), just past
+// them, with a failed reading, and with none at all.
+TEST(LimitVerdictTest, VerdictsAndTheFigureThatDecided)
+{
+    const double nan = std::nan("");
+    const VerdictCase cases[] = {
+        {"mean on the low bound", LimitRule::Mean, {-20.5}, true,
+         "limits    -20.5 to -19.5 dBm on the mean: PASS (mean -20.500 dBm)\n"},
+        {"mean on the high bound", LimitRule::Mean, {-19.5, -19.5}, true,
+         "limits    -20.5 to -19.5 dBm on the mean: PASS (mean -19.500 dBm)\n"},
+        {"mean just above", LimitRule::Mean, {-19.4999}, false,
+         "limits    -20.5 to -19.5 dBm on the mean: FAIL (mean -19.500 dBm, above -19.5)\n"},
+        {"mean inside, a reading outside", LimitRule::Mean, {-21.0, -19.0}, true,
+         "limits    -20.5 to -19.5 dBm on the mean: PASS (mean -19.886 dBm)\n"},
+        {"mean leaves a failed reading out", LimitRule::Mean, {nan, -20.0}, true,
+         "limits    -20.5 to -19.5 dBm on the mean: PASS (mean -20.000 dBm)\n"},
+        {"no reading to average", LimitRule::Mean, {nan}, false,
+         "limits    -20.5 to -19.5 dBm on the mean: FAIL (no reading to average)\n"},
+        {"every on both bounds", LimitRule::Every, {-20.5, -19.5}, true,
+         "limits    -20.5 to -19.5 dBm on every reading: PASS (all 2 within)\n"},
+        {"every, two below", LimitRule::Every, {-20.0, -20.6, -21.0}, false,
+         "limits    -20.5 to -19.5 dBm on every reading: FAIL (reading 2: -20.600 dBm, below -20.5; 2 of 3 outside)\n"},
+        {"every, a failed reading", LimitRule::Every, {-20.0, nan}, false,
+         "limits    -20.5 to -19.5 dBm on every reading: FAIL (reading 2: failed; 1 of 2 outside)\n"},
+        {"every, -inf", LimitRule::Every, {-INFINITY}, false,
+         "limits    -20.5 to -19.5 dBm on every reading: FAIL (reading 1: -inf dBm, below -20.5; 1 of 1 outside)\n"},
+        {"every, no readings", LimitRule::Every, {}, false,
+         "limits    -20.5 to -19.5 dBm on every reading: FAIL (no readings)\n"},
+    };
+    for (const VerdictCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        PassLimits limits{true, -20.5, -19.5, c.rule};
+        LimitJudge judge(limits);
+        ReadingStatistics statistics;
+        long index = 0;
+        for (double dbm : c.readings) {
+            statistics.add(dbm);
+            judge.add(++index, dbm);
+        }
+        LimitVerdict verdict = judge.verdict(statistics);
+        EXPECT_EQ(verdict.pass, c.pass);
+        EXPECT_EQ(FormatTextVerdict(limits, verdict, statistics.count()), c.text);
+    }
+}
+
+TEST(LimitVerdictTest, JsonSummaryCarriesTheLimitsOnlyWhenGiven)
+{
+    ReadingStatistics statistics;
+    statistics.add(-20.0);
+    PassLimits none;
+    LimitJudge noJudge(none);
+    EXPECT_EQ(FormatJsonSummary(statistics, RunEnd::Completed, none, noJudge.verdict(statistics)),
+              FormatJsonSummary(statistics, RunEnd::Completed));
+    PassLimits every{true, -19.5, -19.0, LimitRule::Every};
+    LimitJudge judge(every);
+    judge.add(1, -20.0);
+    std::string json = FormatJsonSummary(statistics, RunEnd::Completed, every, judge.verdict(statistics));
+    EXPECT_NE(json.find(",\"stopped\":\"completed\",\"limit_low_dbm\":-19.5,\"limit_high_dbm\":-19,\"limit_on\":\"every\","
+                        "\"verdict\":\"fail\",\"verdict_dbm\":-20.000000,\"verdict_index\":1}\n"),
+              std::string::npos)
+        << json;
 }
 
 } // namespace

@@ -168,6 +168,20 @@ TEST_F(TracerEndToEndTest, ReadingsAreTheSameAndEveryCallOfThePlugInIsTraced)
     EXPECT_EQ(figures.find("statuses")->items.size(), 0u);
 }
 
+// check and info show the tracer for what it is, and where it forwards to;
+// read over the tracer says nothing of a simulated sensor.
+TEST_F(TracerEndToEndTest, CheckAndInfoNameTheTracerAndItsDriver)
+{
+    const std::string forwarding = "tracer, forwarding to " + (ProgramFolder() / POWERMETER_DRIVER_FILE).string();
+    for (const char *command : {"check", "info"}) {
+        SCOPED_TRACE(command);
+        ProgramResult result = traced({command});
+        EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
+        EXPECT_NE(result.out.find("          " + forwarding + "\n"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("simulated sensor"), std::string::npos) << result.out;
+    }
+}
+
 TEST_F(TracerEndToEndTest, WithoutAWritableTraceTheReadingsAreStillTheSame)
 {
     ProgramResult plain = direct({"read", "-n", "2"});

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -379,7 +380,11 @@ std::string CommandLineErrorText(const CLI::ParseError &error)
     };
     auto before = [&](const std::string &marker) { return text.substr(0, text.find(marker)); };
     if (dynamic_cast<const CLI::ExtrasError *>(&error) != nullptr) {
-        std::string extras = after("expected: ");
+        // CLI11 lists them last first; say them as they were typed.
+        std::istringstream words(after("expected: "));
+        std::string extras;
+        for (std::string word; words >> word;)
+            extras = extras.empty() ? word : word + " " + extras;
         return (extras.find(' ') == std::string::npos ? "unexpected argument: " : "unexpected arguments: ") + extras;
     }
     if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr) {
