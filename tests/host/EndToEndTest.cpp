@@ -26,8 +26,8 @@ const std::regex CsvRow("[0-9]+," + std::string(UtcPattern) +
                         ",[0-9]+\\.[0-9]{3},(-?[0-9]+\\.[0-9]{6}|nan|-inf|inf),(|below_minimum|above_maximum)");
 const char CsvHeader[] = "index,time_utc,time_s,dbm,flag";
 /* The one line read and watch say on stderr over the simulated sensor. */
-const std::regex SimulatedNote("powermeter: the driver is the simulated sensor \\(.*" POWERMETER_DRIVER_FILE
-                               "\\): these readings are made up\n");
+const std::regex SimulatedNote("powermeter: the driver is the simulated sensor, " POWERMETER_DRIVER_FILE
+                               " \\(beside the plug-in\\): these readings are made up\n");
 
 const std::regex JsonObject("\\{\"type\":\"[a-z]+\",.*\\}");
 
@@ -424,8 +424,8 @@ TEST_F(EndToEndTest, CheckAndInfoNameTheSimulatedSensor)
                                     "          simulated sensor (not a real sensor)\n"))
         << check.out;
     ProgramResult info = run({"info"});
-    EXPECT_TRUE(std::regex_search(info.out, std::regex("driver     .*" POWERMETER_DRIVER_FILE
-                                                       "\n           simulated sensor \\(not a real sensor\\)\n")))
+    EXPECT_TRUE(std::regex_search(info.out, std::regex("driver     " POWERMETER_DRIVER_FILE
+                                                       " \\(beside the plug-in\\)\n           simulated sensor \\(not a real sensor\\)\n")))
         << info.out;
     for (const char *command : {"check", "info"}) {
         ProgramResult json = run({command, "--format", "JSON"});

@@ -49,7 +49,7 @@ int InfoCommandRun(const InfoOptions &options)
     PowerMeterPlugin entries;
     if (!CommandOpenPlugin(options.plugin, library, entries))
         return ExitPluginUnusable;
-    DriverIdentity driver = CommandDriver(false);
+    DriverIdentity driver = CommandDriver(options.plugin, false);
     PluginCalls calls(entries);
     std::string error;
     auto onLine = [](const std::string &line) { std::fprintf(stderr, "%s\n", FormatPluginLine(line).c_str()); };
@@ -68,7 +68,8 @@ int InfoCommandRun(const InfoOptions &options)
         if (driver.kind == DriverKind::None)
             std::printf("driver     (" POWERMETER_DRIVER_FILE " not loaded)\n");
         else
-            std::printf("driver     %s\n           %s\n", driver.path.c_str(), driver.description.c_str());
+            std::printf("driver     %s\n           %s\n", CommandDriverPlace(driver, options.plugin).c_str(),
+                        driver.description.c_str());
         std::printf("\n%-12s %14s %14s\n", "limit", "minimum", "maximum");
         std::printf("%-12s %14g %14g\n", "power", d.powerMinimum, d.powerMaximum);
         std::printf("%-12s %14g %14g\n", "frequency", d.frequencyMinimum, d.frequencyMaximum);

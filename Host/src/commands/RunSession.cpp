@@ -54,7 +54,7 @@ int RunSession::begin()
 {
     if (!CommandOpenPlugin(options_.plugin, library_, plugin_))
         return ExitPluginUnusable;
-    driver_ = CommandDriver(true);
+    driver_ = CommandDriver(options_.plugin, true);
 
     // A file that cannot be written, or that holds other records than
     // these, is refused before the sensor is touched; it is opened only

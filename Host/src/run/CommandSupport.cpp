@@ -1,6 +1,7 @@
 #include "run/CommandSupport.h"
 
 #include <cstdio>
+#include <filesystem>
 
 bool CommandOpenPlugin(const std::string &path, PluginLibrary &library, PowerMeterPlugin &plugin)
 {
@@ -11,12 +12,23 @@ bool CommandOpenPlugin(const std::string &path, PluginLibrary &library, PowerMet
     return false;
 }
 
-DriverIdentity CommandDriver(bool sayIfSimulated)
+std::string CommandDriverPlace(const DriverIdentity &driver, const std::string &pluginPath)
+{
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::path plugin = fs::u8path(pluginPath.empty() ? PowerMeterDefaultPluginPath() : pluginPath);
+    fs::path file = fs::u8path(driver.path);
+    if (!driver.path.empty() && fs::equivalent(file.parent_path(), fs::absolute(plugin, ignored).parent_path(), ignored))
+        return file.filename().u8string() + " (beside the plug-in)";
+    return driver.path;
+}
+
+DriverIdentity CommandDriver(const std::string &pluginPath, bool sayIfSimulated)
 {
     DriverIdentity driver = DriverIdentityLoaded(POWERMETER_DRIVER_FILE);
     if (sayIfSimulated && driver.kind == DriverKind::Simulated)
-        std::fprintf(stderr, "powermeter: the driver is the simulated sensor (%s): these readings are made up\n",
-                     driver.path.c_str());
+        std::fprintf(stderr, "powermeter: the driver is the simulated sensor, %s: these readings are made up\n",
+                     CommandDriverPlace(driver, pluginPath).c_str());
     return driver;
 }
 

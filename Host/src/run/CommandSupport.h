@@ -12,9 +12,14 @@
 /* PowerMeterOpen; on failure prints "powermeter: <why>" and returns false. */
 bool CommandOpenPlugin(const std::string &path, PluginLibrary &library, PowerMeterPlugin &plugin);
 
-/* The driver the plug-in brought in; with sayIfSimulated, says once on
- * stderr when it is the simulated sensor, whose readings are made up. */
-DriverIdentity CommandDriver(bool sayIfSimulated);
+/* The driver the plug-in at pluginPath ("": the default) brought in; with
+ * sayIfSimulated, says once on stderr when it is the simulated sensor,
+ * whose readings are made up. */
+DriverIdentity CommandDriver(const std::string &pluginPath, bool sayIfSimulated);
+
+/* Where the driver is: "librsnrpz_32.so (beside the plug-in)", or its
+ * path when it is elsewhere. */
+std::string CommandDriverPlace(const DriverIdentity &driver, const std::string &pluginPath);
 
 /* EquipmentSetup; on failure prints why and returns false. */
 bool CommandSetUp(PluginCalls &calls);
