@@ -19,12 +19,13 @@ namespace {
 
 constexpr int CheckLiveReadings = 3;
 
-/* An entry point's answer or a live step's result: a text, a number, or
- * nothing (missing, a null pointer, not a number). */
+/* An entry point's answer or a live step's result: a text, a number (in
+ * its printf format), or nothing (missing, a null pointer, not a number). */
 struct CheckValue {
-    enum { Null, Text, Number, Whole } kind = Null;
+    enum { Null, Text, Number } kind = Null;
     std::string text;
     double number = 0.0;
+    const char *format = "%.17g";
 };
 
 /* What the probe found, step by step. In text each step is printed as soon
@@ -59,7 +60,7 @@ void CheckText(CheckReport &report, const char *name, PowerMeterTextFunction fun
     CheckRow(report, name, shown);
     CheckValue value;
     if (text != nullptr)
-        value = {CheckValue::Text, text, 0.0};
+        value = {CheckValue::Text, text, 0.0, ""};
     report.identity.emplace_back(name, value);
 }
 
@@ -69,7 +70,7 @@ void CheckLimit(CheckReport &report, const char *name, PowerMeterLimitFunction f
     CheckRow(report, name, function != nullptr ? FormatNumber("%g", value) : "(missing)");
     CheckValue answer;
     if (function != nullptr && std::isfinite(value))
-        answer = {CheckValue::Number, "", value};
+        answer = {CheckValue::Number, "", value, "%.17g"};
     report.identity.emplace_back(name, answer);
 }
 
@@ -126,7 +127,7 @@ int CheckLive(CheckReport &report, const PowerMeterPlugin &plugin, bool passThro
     std::fflush(stdout);
     int32_t setup = calls.equipmentSetup();
     CheckRow(report, "EquipmentSetup", std::to_string(setup) + (setup == 0 ? " (sensor ready)" : " (failed)"));
-    report.liveSteps.emplace_back("EquipmentSetup", CheckValue{CheckValue::Whole, "", static_cast<double>(setup)});
+    report.liveSteps.emplace_back("EquipmentSetup", CheckValue{CheckValue::Number, "", static_cast<double>(setup), "%.0f"});
     showPrinted();
     if (setup != 0)
         return ExitSetupFailed;
@@ -140,7 +141,7 @@ int CheckLive(CheckReport &report, const PowerMeterPlugin &plugin, bool passThro
         CheckRow(report, step, reading);
         CheckValue value;
         if (std::isfinite(dbm))
-            value = {CheckValue::Number, "", dbm};
+            value = {CheckValue::Number, "", dbm, "%.6f"};
         report.liveSteps.emplace_back(step, value);
         showPrinted();
         if (ReadingStatusOf(dbm) == ReadingStatus::Failed)
@@ -156,10 +157,7 @@ void CheckJsonValue(JsonWriter &json, const CheckValue &value)
         JsonWriteText(json, value.text);
         break;
     case CheckValue::Number:
-        json.Double(value.number);
-        break;
-    case CheckValue::Whole:
-        json.Int64(static_cast<int64_t>(value.number));
+        JsonWriteNumber(json, value.format, value.number);
         break;
     case CheckValue::Null:
         json.Null();

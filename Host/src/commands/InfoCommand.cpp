@@ -28,7 +28,7 @@ void InfoPrintJson(const std::string &path, const PowerMeterDescription &d, cons
     };
     for (const auto &limit : limits) {
         json.Key(limit.first);
-        JsonWriteNumber(json, limit.second);
+        JsonWriteNumber(json, "%.17g", limit.second);
     }
     json.Key("driver");
     JsonWriteTextOrNull(json, driver.path);

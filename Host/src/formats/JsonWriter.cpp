@@ -3,6 +3,7 @@
 #include "Utf8.h"
 
 #include <cmath>
+#include <cstdio>
 
 void JsonWriteText(JsonWriter &json, const std::string &text)
 {
@@ -31,10 +32,13 @@ void JsonWriteTextOrNull(JsonWriter &json, const std::string &text)
         JsonWriteText(json, text);
 }
 
-void JsonWriteNumber(JsonWriter &json, double value)
+void JsonWriteNumber(JsonWriter &json, const char *format, double value)
 {
-    if (std::isfinite(value))
-        json.Double(value);
-    else
+    if (!std::isfinite(value)) {
         json.Null();
+        return;
+    }
+    char text[64];
+    int length = std::snprintf(text, sizeof text, format, value);
+    json.RawValue(text, static_cast<std::size_t>(length), rapidjson::kNumberType);
 }

@@ -17,7 +17,8 @@ void JsonWriteText(JsonWriter &json, const std::string &text);
 /* null for "". */
 void JsonWriteTextOrNull(JsonWriter &json, const std::string &text);
 
-/* A number, or null when it is not finite (JSON has no NaN). */
-void JsonWriteNumber(JsonWriter &json, double value);
+/* A number in a printf format ("%.17g" keeps -100 as -100), or null when
+ * it is not finite (JSON has no NaN). */
+void JsonWriteNumber(JsonWriter &json, const char *format, double value);
 
 #endif /* POWERMETER_HOST_JSON_WRITER_H */
