@@ -247,6 +247,33 @@ TEST(WatchTrendTest, ScalesToTheReadingsRangeWithGapsForFailures)
     EXPECT_EQ(WatchTrend(rising, 2, true), "\u2581\u2588");
 }
 
+// The band takes part in the scale, so that it shows where readings lie
+// against it; a reading outside is marked, plainly or in red.
+TEST(WatchTrendTest, TheLimitBandScalesTheTrendAndMarksReadingsOutside)
+{
+    const PassLimits band{true, -30.0, -20.0, LimitRule::Mean};
+    std::deque<double> readings = {-30.0, -25.0, -20.0, -19.0, -31.0, NotANumber};
+    // Scaled to -31..-19: the band and the readings beyond it.
+    EXPECT_EQ(WatchTrendBanded(readings, 6, false, band, false), ".=*!! ");
+    // Inside the band the levels are those of a band-wide range.
+    std::deque<double> inside = {-25.0, -25.0};
+    EXPECT_EQ(WatchTrendBanded(inside, 2, false, band, false), "==");
+    std::deque<double> above = {-19.0};
+    EXPECT_EQ(WatchTrendBanded(above, 1, false, band, true), "\x1b[31m#\x1b[0m");
+    EXPECT_EQ(WatchTrendBanded(above, 1, true, band, false), "!");
+}
+
+TEST_F(WatchScreenTest, AReadingOutsideTheBandIsMarkedBesideIt)
+{
+    state.band = {true, -20.0, -19.8, LimitRule::Mean};
+    EXPECT_EQ(WatchLine(state), "3 -19.500 dBm  OUTSIDE  min -20.500  max -19.500  mean -19.971\n");
+    state.colour = true;
+    EXPECT_NE(WatchLine(state).find("  \x1b[31mOUTSIDE\x1b[0m"), std::string::npos);
+    state.band = {true, -20.0, -19.0, LimitRule::Mean};
+    EXPECT_EQ(WatchLine(state), "3 -19.500 dBm  min -20.500  max -19.500  mean -19.971\n");
+    EXPECT_NE(WatchScreenRender(state, 80, false).find(" band -20..-19"), std::string::npos);
+}
+
 TEST(WatchTrendTest, KeepsOnlyTheLatestReadings)
 {
     WatchState state;
