@@ -359,6 +359,25 @@ TEST_F(EndToEndTest, AppendAddsToALogWithOneHeader)
         EXPECT_TRUE(std::regex_match(lines[i], CsvRow)) << lines[i];
 }
 
+// Rows under a header of other columns would be misread: an offset, or
+// another unit, is refused before the file or the sensor is touched.
+TEST_F(EndToEndTest, AppendRefusesALogOfOtherColumns)
+{
+    fs::path csv = scratch / "log.csv";
+    ASSERT_EQ(run({"read", "-n", "1", "--format", "csv", "-o", csv.string()}).exitCode, ExitSuccess);
+    const std::string before = ProgramReadFile(csv);
+    for (const std::vector<std::string> &extra :
+         {std::vector<std::string>{"--offset", "30"}, std::vector<std::string>{"--unit", "mW"}}) {
+        std::vector<std::string> arguments = {"read", "-n", "1", "--format", "csv", "-o", csv.string(), "--append"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        ProgramResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, ExitOutputFailed);
+        EXPECT_TRUE(Contains(result.err, "has the columns index,time_utc,time_s,dbm,flag; this run's are")) << result.err;
+        EXPECT_EQ(ProgramReadFile(csv), before);
+    }
+    EXPECT_EQ(run({"read", "-n", "1", "--format", "csv", "-o", csv.string(), "--append"}).exitCode, ExitSuccess);
+}
+
 TEST_F(EndToEndTest, UnwritableOutputFileIsRefusedBeforeTheSensorIsTouched)
 {
     ProgramResult result = run({"read", "--output", (scratch / "no-such-folder" / "run.csv").string()});
