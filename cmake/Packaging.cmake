@@ -17,7 +17,7 @@ if(WIN32)
         set(WORD_SIZE 64)
         set(SYSTEM_FOLDER_SHORT "C:\\Windows\\System32")
         set(SYSTEM_FOLDER_BOTH "C:\\Windows\\System32")
-        set(SYSTEM_FOLDER_TEXT "   C:\\Windows\\System32.\n")
+        set(SYSTEM_FOLDER_TEXT "   C:\\Windows\\System32.")
         set(WOW64_NOTE "")
     else()
         # On 64-bit Windows, 32-bit DLLs live in SysWOW64; System32 is the
@@ -25,11 +25,11 @@ if(WIN32)
         set(WORD_SIZE 32)
         set(SYSTEM_FOLDER_SHORT "C:\\Windows\\SysWOW64")
         set(SYSTEM_FOLDER_BOTH "C:\\Windows\\SysWOW64 (C:\\Windows\\System32 on 32-bit Windows)")
-        set(SYSTEM_FOLDER_TEXT
-            "   C:\\Windows\\SysWOW64 on 64-bit Windows (the folder of 32-bit DLLs there),\n"
-            "   or C:\\Windows\\System32 on 32-bit Windows.\n")
+        # Values keep their own line ends: CRLF written here.
+        set(SYSTEM_FOLDER_TEXT "   C:\\Windows\\SysWOW64 on 64-bit Windows (the folder of 32-bit DLLs there),\r\n"
+            "   or C:\\Windows\\System32 on 32-bit Windows.")
         string(CONCAT SYSTEM_FOLDER_TEXT ${SYSTEM_FOLDER_TEXT})
-        set(WOW64_NOTE "\n(On 32-bit Windows the driver is C:\\Windows\\System32\\${RSNRPZ_DRIVER_FILE}.)\n")
+        set(WOW64_NOTE "\r\n(On 32-bit Windows the driver is C:\\Windows\\System32\\${RSNRPZ_DRIVER_FILE}.)\r\n")
     endif()
 
     # packaging_text(<name>): packaging/windows/<name>.in with CRLF line ends.
@@ -47,7 +47,7 @@ if(WIN32)
         file(READ ${PROJECT_SOURCE_DIR}/docs/${doc} text)
         string(REPLACE "\r\n" "\n" text "${text}")
         string(REPLACE "\n" "\r\n" text "${text}")
-        file(CONFIGURE OUTPUT ${packaging_dir}/docs/${doc} CONTENT "${text}" @ONLY)
+        file(WRITE ${packaging_dir}/docs/${doc} "${text}")
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/${doc})
         list(APPEND packaged_docs ${packaging_dir}/docs/${doc})
     endforeach()
