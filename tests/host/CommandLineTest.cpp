@@ -118,6 +118,7 @@ TEST(CommandLineTest, ParseErrorsAreSaidInOurOwnWordsAndPointToHelp)
         {{"read", "--offset", "1e9"}, "powermeter: --offset: '1e9' is too large (at most 300 dB either way)" + readHelp},
         {{"read", "-n", "3", "--continuous"}, "powermeter: --count and --continuous cannot be used together" + readHelp},
         {{"read", "--append"}, "powermeter: --append needs --output" + readHelp},
+        {{"read", "--limit-on", "every"}, "powermeter: --limit-on needs --limits" + readHelp},
         {{"plot", "run.csv"}, "powermeter: --output is missing (see powermeter plot --help)\n"},
         {{"trace"}, "powermeter: FILE is missing (see powermeter trace --help)\n"},
         {{"watch", "--duration", "5x"},

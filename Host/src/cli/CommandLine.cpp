@@ -194,9 +194,9 @@ void CommandLineOffsetOption(CLI::App &command, double &offsetDb)
 }
 
 /* --limits LOW,HIGH, read into limits once parsed. */
-void CommandLineLimitsOption(CLI::App &command, std::string &text, const char *help)
+CLI::Option *CommandLineLimitsOption(CLI::App &command, std::string &text, const char *help)
 {
-    command.add_option("--limits", text, help)
+    return command.add_option("--limits", text, help)
         ->type_name("LOW,HIGH")
         ->check(CLI::Validator(
             [](std::string &value) -> std::string {
@@ -244,11 +244,13 @@ void CommandLineRead(CLI::App &app, CommandAction &action)
             ->transform(CommandLineChoice<PowerUnit>(
                 {{"dBm", PowerUnit::Dbm}, {"mW", PowerUnit::Milliwatt}, {"W", PowerUnit::Watt}}, "dBm, mW or W"));
     CommandLineOffsetOption(*command, read->offsetDb);
-    CommandLineLimitsOption(*command, *limits,
-                            "Judge the run: PASS when its mean (see --limit-on) lies within LOW..HIGH dBm, "
-                            "after the offset; FAIL exits with code 6");
+    CLI::Option *limitsOption =
+        CommandLineLimitsOption(*command, *limits,
+                                "Judge the run: PASS when its mean (see --limit-on) lies within LOW..HIGH dBm, "
+                                "after the offset; FAIL exits with code 6");
     command->add_option("--limit-on", read->limits.rule, "mean (default) or every: what --limits judges")
         ->type_name("WHAT")
+        ->needs(limitsOption)
         ->transform(CommandLineChoice<LimitRule>({{"mean", LimitRule::Mean}, {"every", LimitRule::Every}},
                                              "mean or every"));
     CLI::Option *output =
