@@ -105,6 +105,11 @@ std::string DriverIdentityVersionTexts(const std::string &path)
     auto shown = [](const std::string &text) { return text.empty() ? std::string("(none)") : text; };
     return "company " + shown(company) + ", product " + shown(product) + ", file version " + shown(version);
 #else
+    // A driver library is a few megabytes; anything far larger is not one.
+    std::error_code failure;
+    std::uintmax_t size = fs::file_size(fs::u8path(path), failure);
+    if (failure || size > (64u << 20))
+        return "no soname";
     std::ifstream in(fs::u8path(path), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string soname;
