@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -384,10 +385,13 @@ std::string CommandLineErrorText(const CLI::ParseError &error)
     if (dynamic_cast<const CLI::ExtrasError *>(&error) != nullptr) {
         // CLI11 lists them last first; say them as they were typed.
         std::istringstream words(after("expected: "));
-        std::string extras;
+        std::vector<std::string> typed;
         for (std::string word; words >> word;)
-            extras = extras.empty() ? word : word + " " + extras;
-        return (extras.find(' ') == std::string::npos ? "unexpected argument: " : "unexpected arguments: ") + extras;
+            typed.insert(typed.begin(), word);
+        std::string said = typed.size() == 1 ? "unexpected argument:" : "unexpected arguments:";
+        for (const std::string &word : typed)
+            said.append(" ").append(word);
+        return said;
     }
     if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr) {
         if (text.find("At Most") != std::string::npos)

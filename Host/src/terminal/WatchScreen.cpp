@@ -100,7 +100,7 @@ std::string WatchTrendBanded(const std::deque<double> &readings, int width, bool
         int level = range > 0.0 ? static_cast<int>(std::lround((*it - span.low) / range * 7.0)) : 3;
         std::string cell = utf8 ? std::string(Blocks[level]) : std::string(1, Ramp[level]);
         if (band.given && !LimitWithin(*it, band.low, band.high))
-            cell = colour ? "\x1b[31m" + cell + "\x1b[0m" : "!";
+            cell = colour ? std::string("\x1b[31m").append(cell).append("\x1b[0m") : std::string("!");
         trend += cell;
     }
     return trend;
