@@ -371,8 +371,10 @@ TEST_F(EndToEndTest, AppendRefusesALogOfOtherColumns)
         std::vector<std::string> arguments = {"read", "-n", "1", "--format", "csv", "-o", csv.string(), "--append"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         ProgramResult result = run(arguments);
-        EXPECT_EQ(result.exitCode, ExitOutputFailed);
-        EXPECT_TRUE(Contains(result.err, "has the columns index,time_utc,time_s,dbm,flag; this run's are")) << result.err;
+        EXPECT_EQ(result.exitCode, ExitUsage);
+        EXPECT_TRUE(Contains(result.err, "it holds CSV with the columns index,time_utc,time_s,dbm,flag; this run writes "
+                                         "CSV with the columns index,time_utc,time_s,"))
+            << result.err;
         EXPECT_EQ(ProgramReadFile(csv), before);
     }
     EXPECT_EQ(run({"read", "-n", "1", "--format", "csv", "-o", csv.string(), "--append"}).exitCode, ExitSuccess);

@@ -261,6 +261,16 @@ TEST_F(FileSafetyTest, OutputThroughASymbolicLinkReachesItsTarget)
     EXPECT_EQ(ProgramLines(ProgramReadFile(scratch / "target.csv")).size(), 4u);
 }
 
+/* stderr without the line read and watch say over the simulated sensor. */
+std::string WithoutSimulatedNote(const std::string &err)
+{
+    const std::string note = "powermeter: the driver is the simulated sensor";
+    if (err.compare(0, note.size(), note) != 0)
+        return err;
+    std::size_t end = err.find('\n');
+    return end == std::string::npos ? std::string() : err.substr(end + 1);
+}
+
 TEST_F(FileSafetyTest, ClosedStandardStreamsNeverReceiveFiles)
 {
     std::string json = (scratch / "run.jsonl").string();
@@ -286,7 +296,7 @@ TEST_F(FileSafetyTest, ClosedStandardStreamsNeverReceiveFiles)
         SCOPED_TRACE(c.name);
         ProgramResult result = shell(c.line);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-        EXPECT_EQ(result.err, c.says);
+        EXPECT_EQ(WithoutSimulatedNote(result.err), c.says);
     }
     // The run's file holds the run, whole, and nothing of the streams.
     std::vector<std::string> lines = ProgramLines(ProgramReadFile(json));
