@@ -2,6 +2,7 @@
 #include "commands/ExitCodes.h"
 #include "formats/ReadingFormat.h"
 #include "plot/RunFile.h"
+#include "plot/SvgPlot.h"
 #include "Scratch.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,51 @@ struct BadCase {
     const char *text;
     const char *error;
 };
+
+// A run taken with --offset carries it: the readings already include it,
+// the plug-in's limits (the sensor's) are shifted to match, and the chart
+// says it in its heading.
+TEST(RunFileTest, AnOffsetRecordedWithTheRunGoesWithItIntoTheChart)
+{
+    struct Case {
+        const char *what;
+        const char *text;
+        double offset;
+        double minimum;
+        const char *heading;
+    } const cases[] = {
+        {"csv column", "index,time_utc,time_s,dbm,flag,offset_db\n1,2026-12-11T16:21:47.123Z,0.05,10.02,,30\n",
+         30.0, NotANumber, "offset +30.000 dB"},
+        {"json run record",
+         "{\"type\":\"run\",\"instrument\":\"R\",\"power_min_dbm\":-100,\"power_max_dbm\":100,"
+         "\"started_utc\":\"2026-12-11T16:21:47.000Z\",\"offset_db\":-6.5}\n"
+         "{\"type\":\"reading\",\"index\":1,\"time_s\":0.05,\"dbm\":-26.5,\"status\":\"ok\"}\n",
+         -6.5, -106.5, "offset -6.500 dB"},
+        {"json without an offset",
+         "{\"type\":\"run\",\"instrument\":\"R\",\"power_min_dbm\":-100,\"power_max_dbm\":100,"
+         "\"started_utc\":\"2026-12-11T16:21:47.000Z\",\"offset_db\":0}\n"
+         "{\"type\":\"reading\",\"index\":1,\"time_s\":0.05,\"dbm\":-20,\"status\":\"ok\"}\n",
+         0.0, -100.0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PlotRun run;
+        std::string error;
+        ASSERT_TRUE(RunFileParse(c.text, "run", run, error)) << error;
+        EXPECT_EQ(run.offsetDb, c.offset);
+        if (std::isnan(c.minimum)) {
+            EXPECT_TRUE(std::isnan(run.powerMinimum));
+        } else {
+            EXPECT_EQ(run.powerMinimum, c.minimum);
+        }
+        std::string svg = SvgPlotRender(run);
+        if (c.heading != nullptr) {
+            EXPECT_NE(svg.find(c.heading), std::string::npos) << svg.substr(0, 1500);
+        } else {
+            EXPECT_EQ(svg.find("offset"), std::string::npos);
+        }
+    }
+}
 
 TEST(RunFileTest, SaysWhichLineIsWrongAndHow)
 {

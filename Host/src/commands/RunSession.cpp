@@ -102,6 +102,12 @@ int RunSession::begin()
     plot_.date = run_.startedUtc.substr(0, 10);
     plot_.powerMinimum = run_.limits.minimum;
     plot_.powerMaximum = run_.limits.maximum;
+    if (options_.offsetDb != 0.0) {
+        // The limits are the sensor's; the readings carry the offset.
+        plot_.offsetDb = options_.offsetDb;
+        plot_.powerMinimum += options_.offsetDb;
+        plot_.powerMaximum += options_.offsetDb;
+    }
     return ExitSuccess;
 }
 

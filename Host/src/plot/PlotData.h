@@ -57,6 +57,9 @@ public:
     std::string date;       /* "2026-12-11", or empty */
     double powerMinimum = std::numeric_limits<double>::quiet_NaN();
     double powerMaximum = std::numeric_limits<double>::quiet_NaN();
+    /* The offset the readings carry (read --offset), NaN when the file
+     * names none. The limits above are already shifted by it. */
+    double offsetDb = std::numeric_limits<double>::quiet_NaN();
 
     /* A new run begins (a "run" record, the time going back); its start on
      * the wall clock in seconds since 1970, NaN when unknown. The first

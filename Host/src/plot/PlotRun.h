@@ -20,6 +20,8 @@ struct PlotRun {
      * beyond them are marked apart. */
     double powerMinimum = std::numeric_limits<double>::quiet_NaN();
     double powerMaximum = std::numeric_limits<double>::quiet_NaN();
+    /* The offset the readings carry, NaN when none was named. */
+    double offsetDb = std::numeric_limits<double>::quiet_NaN();
     std::vector<PlotPoint> points;
 };
 

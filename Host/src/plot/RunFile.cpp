@@ -114,7 +114,7 @@ private:
         split(line);
         columns_ = fields_.size();
         names_.assign(fields_.begin(), fields_.end());
-        time_ = utc_ = power_ = columns_;
+        time_ = utc_ = power_ = offset_ = columns_;
         unit_ = RunFileUnit::Dbm;
         for (std::size_t i = 0; i < columns_; ++i) {
             std::string_view name = fields_[i];
@@ -122,6 +122,8 @@ private:
                 time_ = i;
             else if (name == "time_utc")
                 utc_ = i;
+            else if (name == "offset_db")
+                offset_ = i;
             else if (power_ == columns_ && (name == "dbm" || name == "mw" || name == "w")) {
                 power_ = i;
                 unit_ = name == "dbm" ? RunFileUnit::Dbm : name == "mw" ? RunFileUnit::Milliwatt : RunFileUnit::Watt;
@@ -163,6 +165,9 @@ private:
         }
         dbm = RunFileToDbm(dbm, unit_);
         double utc = RunFileNotANumber;
+        double offset = 0.0;
+        if (offset_ != columns_ && data_.count() == 0 && RunFileNumber(fields_[offset_], offset))
+            data_.offsetDb = offset;
         if (utc_ != columns_) {
             if (data_.count() == 0)
                 data_.date = UtcDate(fields_[utc_]);
@@ -211,6 +216,12 @@ private:
         data_.instrument = std::string(text(record, "instrument"));
         data_.powerMinimum = limit(record, "power_min_dbm");
         data_.powerMaximum = limit(record, "power_max_dbm");
+        // The limits are the sensor's; the readings carry the offset.
+        data_.offsetDb = limit(record, "offset_db");
+        if (std::isfinite(data_.offsetDb)) {
+            data_.powerMinimum += data_.offsetDb;
+            data_.powerMaximum += data_.offsetDb;
+        }
         data_.date = UtcDate(started);
     }
 
@@ -312,6 +323,7 @@ private:
     std::size_t time_ = 0;
     std::size_t utc_ = 0;
     std::size_t power_ = 0;
+    std::size_t offset_ = 0;
     RunFileUnit unit_ = RunFileUnit::Dbm;
 };
 
@@ -333,6 +345,7 @@ bool RunFileToRun(LineReader &lines, PlotRun &run, std::string &error)
     run.date = data->date;
     run.powerMinimum = data->powerMinimum;
     run.powerMaximum = data->powerMaximum;
+    run.offsetDb = data->offsetDb;
     return true;
 }
 

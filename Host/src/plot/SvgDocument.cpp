@@ -134,6 +134,8 @@ void SvgDocument::drawHeading()
         figures += separator + std::to_string(statistics_.outsideLimits()) + " outside limits";
     if (data_.runs() > 1)
         figures += separator + std::to_string(data_.runs()) + " runs";
+    if (std::isfinite(data_.offsetDb) && data_.offsetDb != 0.0)
+        figures += separator + "offset " + (data_.offsetDb > 0.0 ? "+" : "") + SvgPlotDbm(data_.offsetDb) + " dB";
     auto dbm = [](double value) { return std::isfinite(value) ? SvgPlotDbm(value) + " dBm" : "n/a"; };
     double spread = statistics_.standardDeviationDb();
     figures += separator + "mean " + dbm(statistics_.meanDbm()) + separator + "min " +

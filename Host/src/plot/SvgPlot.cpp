@@ -17,6 +17,7 @@ std::string SvgPlotRender(const PlotRun &run)
     data->date = run.date;
     data->powerMinimum = run.powerMinimum;
     data->powerMaximum = run.powerMaximum;
+    data->offsetDb = run.offsetDb;
     for (const PlotPoint &point : run.points)
         data->add(point.seconds, point.dbm);
     return SvgPlotRender(*data);
