@@ -30,3 +30,12 @@ endfunction()
 
 powermeter_header_library(CLI11::CLI11 CLI/CLI.hpp CLI libcli11-dev)
 powermeter_header_library(RapidJSON::RapidJSON rapidjson/document.h rapidjson rapidjson-dev)
+
+# RapidJSON 1.1.0 (Debian 12's) grows its parse and write stacks with
+# arithmetic on a null pointer before their first allocation: harmless on
+# every compiler we use, but UndefinedBehaviorSanitizer rightly stops at
+# it. Newer releases compare differences instead. Only that one check is
+# left out, and only where RapidJSON is used.
+if(POWERMETER_SANITIZE)
+    target_compile_options(RapidJSON::RapidJSON INTERFACE -fno-sanitize=pointer-overflow)
+endif()
