@@ -7,9 +7,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
-#include <limits>
 
 namespace {
 
@@ -262,7 +262,7 @@ TEST(LimitVerdictTest, VerdictsAndTheFigureThatDecided)
          "limits    -20.5 to -19.5 dBm on every reading: FAIL (reading 2: -20.600 dBm, below -20.5; 2 of 3 outside)\n"},
         {"every, a failed reading", LimitRule::Every, {-20.0, nan}, false,
          "limits    -20.5 to -19.5 dBm on every reading: FAIL (reading 2: failed; 1 of 2 outside)\n"},
-        {"every, -inf", LimitRule::Every, {-INFINITY}, false,
+        {"every, -inf", LimitRule::Every, {-std::numeric_limits<double>::infinity()}, false,
          "limits    -20.5 to -19.5 dBm on every reading: FAIL (reading 1: -inf dBm, below -20.5; 1 of 1 outside)\n"},
         {"every, no readings", LimitRule::Every, {}, false,
          "limits    -20.5 to -19.5 dBm on every reading: FAIL (no readings)\n"},

@@ -385,6 +385,7 @@ TEST(TraceLogTest, JsonFormReadsBackWithTheSameFigures)
 std::string Interleaved(const std::vector<std::string> &traces)
 {
     std::vector<std::istringstream> ins;
+    ins.reserve(traces.size());
     for (const std::string &trace : traces)
         ins.emplace_back(trace);
     std::string text;
