@@ -47,17 +47,20 @@ void PlotRound(double &from, double &to, double &step, double target)
     to = std::ceil(to / step - 1e-9) * step;
 }
 
+} // namespace
+
 std::unique_ptr<PlotData> PlotDataOf(const PlotRun &run)
 {
     auto data = std::make_unique<PlotData>();
+    data->instrument = run.instrument;
+    data->date = run.date;
     data->powerMinimum = run.powerMinimum;
     data->powerMaximum = run.powerMaximum;
+    data->offsetDb = run.offsetDb;
     for (const PlotPoint &point : run.points)
         data->add(point.seconds, point.dbm);
     return data;
 }
-
-} // namespace
 
 std::string SvgPlotNumber(double value, int decimals)
 {

@@ -7,6 +7,7 @@
 #include "plot/PlotRun.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct PlotFrame {
  * run without a finite reading an arbitrary one. */
 PlotFrame SvgPlotFrame(const PlotData &data);
 PlotFrame SvgPlotFrame(const PlotRun &run);
+
+/* A run held in memory as the chart gathers any run file. */
+std::unique_ptr<PlotData> PlotDataOf(const PlotRun &run);
 
 /* Where a time and a power land in the picture. */
 double SvgPlotX(const PlotFrame &frame, double seconds);

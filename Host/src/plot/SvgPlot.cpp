@@ -1,9 +1,8 @@
 #include "plot/SvgPlot.h"
 
 #include "formats/OutputFiles.h"
+#include "plot/PlotFrame.h"
 #include "plot/SvgDocument.h"
-
-#include <memory>
 
 std::string SvgPlotRender(const PlotData &data)
 {
@@ -12,15 +11,7 @@ std::string SvgPlotRender(const PlotData &data)
 
 std::string SvgPlotRender(const PlotRun &run)
 {
-    auto data = std::make_unique<PlotData>();
-    data->instrument = run.instrument;
-    data->date = run.date;
-    data->powerMinimum = run.powerMinimum;
-    data->powerMaximum = run.powerMaximum;
-    data->offsetDb = run.offsetDb;
-    for (const PlotPoint &point : run.points)
-        data->add(point.seconds, point.dbm);
-    return SvgPlotRender(*data);
+    return SvgPlotRender(*PlotDataOf(run));
 }
 
 bool SvgPlotWriteFile(const std::string &path, const std::string &svg, std::string &error)
