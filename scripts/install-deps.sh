@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12, as root.
 #   install-deps.sh run   - enough to build and run on Linux
+#   install-deps.sh package - that, and what the Debian package's man page and
+#                           dependencies are made with (help2man, dpkg-dev)
 #   install-deps.sh test  - everything the full test suite uses: both MinGW-w64
 #                           cross compilers, 64-bit Wine and 32-bit Wine (which
 #                           installs everywhere but runs only where the kernel
@@ -9,8 +11,12 @@ set -euo pipefail
 
 profile=${1:-test}
 packages=(cmake make g++ libcli11-dev rapidjson-dev)
+if [ "$profile" = package ] || [ "$profile" = test ]; then
+    packages+=(help2man dpkg-dev)
+fi
 if [ "$profile" = test ]; then
-    packages+=(libgtest-dev clang libclang-rt-14-dev clang-tidy cppcheck valgrind libbenchmark-dev
+    # python3 runs the docs' examples.
+    packages+=(python3 libgtest-dev clang libclang-rt-14-dev clang-tidy cppcheck valgrind libbenchmark-dev
                g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386)
 fi
 

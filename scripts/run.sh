@@ -2,12 +2,39 @@
 # Installs what the build needs, builds everything the README and the docs
 # use (the plug-in, the simulated sensor, the tracer and powermeter), and
 # takes ten readings. Arguments replace the default ones.
+#
+# Each step says what it does and how long it usually takes before it
+# starts, and how long it took when it ends: a first build runs for minutes
+# and would otherwise look stuck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+step_started=0
+step() {
+    echo "run: $1 ($2)"
+    step_started=$SECONDS
+}
+step_done() {
+    echo "run:   done in $((SECONDS - step_started)) s"
+}
+
+step "1/3 installing what is missing with apt-get" "seconds when all is present, 1-3 minutes on a fresh machine"
 bash scripts/install-deps.sh run
+step_done
+step "2/3 configuring build/linux" "about 10 s the first time, 1 s after"
 cmake --preset linux -DBUILD_TESTING=OFF >/dev/null
-cmake --build --preset linux --target powermeter RohdeSchwarzNRPZ simulated_sensor rsnrpz_tracer >/dev/null
+step_done
+step "3/3 building powermeter, the plug-in, the simulated sensor and the tracer" \
+    "about 2.5 minutes the first time on 2 cores, seconds after"
+# make's own percentage lines, one a file, show that it moves on.
+set +e
+cmake --build --preset linux --target powermeter RohdeSchwarzNRPZ simulated_sensor rsnrpz_tracer \
+    | sed -u -n -E -e 's/^\[ *([0-9]+)%\] Building [A-Za-z+ ]* object .*\/([^/]+)\.o$/run:   \1% \2/p' \
+                   -e 's/^\[ *([0-9]+)%\] Built target (.*)$/run:   \1% built \2/p'
+built=${PIPESTATUS[0]}
+set -e
+[ "$built" -eq 0 ] || exit "$built"
+step_done
 
 if [ $# -eq 0 ]; then
     set -- read -n 10
