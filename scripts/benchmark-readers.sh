@@ -23,7 +23,7 @@ baseline=${2:-}
 repeat=${REPEAT:-3}
 work=build/benchmark-readers
 bin=$(dirname "$powermeter")
-tracer=$(dirname "$bin")/tracer/librsnrpz_32.so
+tracer=$bin/tracer/librsnrpz_32.so
 
 for tool in "$powermeter" ${baseline:+"$baseline"} "$tracer"; do
     [ -e "$tool" ] || { echo "benchmark-readers: $tool not found (build first)" >&2; exit 2; }
