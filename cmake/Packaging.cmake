@@ -1,10 +1,12 @@
 # The Windows distribution: a zip for Windows users. Make it with
 #   cpack --preset win32 | win64   (or cmake --build <build> --target package)
 #
-# Its texts are written for Windows (packaging/windows/*.in: Windows paths
-# and commands, the folders for this word size) with CRLF line ends, the
-# guides and the chart picture go into docs/, and its binaries are stripped
-# (the build keeps the full ones for debugging).
+# Its texts and guides are written for Windows (packaging/windows/*.in and
+# docs/*.in: Windows paths and commands, the folders for this word size) with
+# CRLF line ends, the chart picture goes into docs/ beside the guides, the
+# plug-in's header into include/, and its binaries are stripped (the build
+# keeps the full ones for debugging). From a fresh clone, one command makes it:
+#   cmake --workflow --preset package-win32 | package-win64
 #
 # The simulated sensor and the tracer carry the real driver's file name
 # (rsnrpz_32.dll, or rsnrpz_64.dll for 64-bit Windows); kept apart and
@@ -41,20 +43,20 @@ if(WIN32)
         packaging_text(${text})
     endforeach()
 
-    # The guides as they are, but for their line ends.
+    # The guides written for Windows users (packaging/windows/docs), not the
+    # Linux ones: cmd.exe commands, tools\powermeter.exe, this word size's folders.
     set(packaged_docs)
-    foreach(doc powermeter.md windows.md tracer.md)
-        file(READ ${PROJECT_SOURCE_DIR}/docs/${doc} text)
-        string(REPLACE "\r\n" "\n" text "${text}")
-        string(REPLACE "\n" "\r\n" text "${text}")
-        file(WRITE ${packaging_dir}/docs/${doc} "${text}")
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/${doc})
+    foreach(doc powermeter.md tracer.md)
+        configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/docs/${doc}.in ${packaging_dir}/docs/${doc}
+            @ONLY NEWLINE_STYLE CRLF)
         list(APPEND packaged_docs ${packaging_dir}/docs/${doc})
     endforeach()
 
     set(POWERMETER_SIMULATED_DRIVER_FOLDER simulated-driver)
     install(FILES $<TARGET_FILE:RohdeSchwarzNRPZ> ${packaging_dir}/README.txt DESTINATION .)
     install(FILES ${packaged_docs} ${PROJECT_SOURCE_DIR}/docs/run.png DESTINATION docs)
+    # For people writing a host of their own.
+    install(FILES ${PROJECT_SOURCE_DIR}/PowerMeter/RohdeSchwarzNRPZ/RohdeSchwarzNRPZ.h DESTINATION include)
     # powermeter goes where the plug-in goes, so that a bench user can check
     # the plug-in and the real sensor right where they installed them.
     install(FILES $<TARGET_FILE:powermeter> ${packaging_dir}/POWERMETER.txt DESTINATION tools)

@@ -2,7 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 
 # Makes the zip with cpack, unpacks it and checks what a Windows user gets:
 # exactly the expected files, CRLF line ends in every text file, stripped
-# binaries, a README and guides that speak of Windows.
+# binaries, a README and guides that speak of Windows (no Linux paths or
+# command lines) and show only pictures the zip holds, the header for hosts.
 #
 #   cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DWORK=<scratch dir>
 #         -DOBJDUMP=<objdump> -DDRIVER=<rsnrpz_NN.dll> -DWORD_SIZE=<32|64>
@@ -36,7 +37,7 @@ set(root ${WORK}/unpacked/${top})
 set(failures)
 set(expected
     README.txt RohdeSchwarzNRPZ.dll
-    docs/powermeter.md docs/run.png docs/tracer.md docs/windows.md
+    docs/powermeter.md docs/run.png docs/tracer.md include/RohdeSchwarzNRPZ.h
     simulated-driver/SIMULATED-DRIVER.txt simulated-driver/${DRIVER}
     tools/POWERMETER.txt tools/powermeter.exe
     tracer/TRACER.txt tracer/${DRIVER})
@@ -91,6 +92,36 @@ foreach(part "apt-get" "build/linux")
         list(APPEND failures "README.txt speaks of Linux: ${part}")
     endif()
 endforeach()
+# The guides and texts: written for Windows, and every picture they show is in the zip.
+foreach(file IN LISTS found)
+    if(NOT file MATCHES "\\.(txt|md)$")
+        continue()
+    endif()
+    file(STRINGS ${root}/${file} lines)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "build/linux|ulimit|/dev/|ln -s|\\$\\?")
+            list(APPEND failures "${file} speaks of Linux: ${line}")
+        elseif(line MATCHES "^[ $]*[A-Z][A-Z0-9_]*=[^ <,]*[^ <,.] +[^ ]")
+            list(APPEND failures "${file} has a Linux VAR=value command line: ${line}")
+        endif()
+        string(REGEX MATCHALL "!\\[[^]]*\\]\\([^)]+\\)" images "${line}")
+        foreach(image IN LISTS images)
+            string(REGEX REPLACE ".*\\(([^)]+)\\)" "\\1" image "${image}")
+            get_filename_component(folder ${file} DIRECTORY)
+            if(NOT EXISTS ${root}/${folder}/${image})
+                list(APPEND failures "${file} shows ${image}, which the zip lacks")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+file(READ ${root}/docs/powermeter.md guide)
+foreach(part "tools\\powermeter.exe read" "%ERRORLEVEL%" "| 70 |" "| 128 + N |" "include\\RohdeSchwarzNRPZ.h")
+    string(FIND "${guide}" "${part}" at)
+    if(at EQUAL -1)
+        list(APPEND failures "docs/powermeter.md does not say: ${part}")
+    endif()
+endforeach()
+
 file(READ ${root}/tracer/TRACER.txt tracer_text)
 if(WORD_SIZE EQUAL 32)
     set(folder "RSNRPZ_TRACE_DRIVER=C:\\Windows\\SysWOW64\\${DRIVER}")
