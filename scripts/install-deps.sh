@@ -3,6 +3,8 @@
 #   install-deps.sh run   - enough to build and run on Linux
 #   install-deps.sh package - that, and what the Debian package's man page and
 #                           dependencies are made with (help2man, dpkg-dev)
+#   install-deps.sh windows-package - that, and the MinGW-w64 cross compilers
+#                           the Windows zips are built with
 #   install-deps.sh test  - everything the full test suite uses: both MinGW-w64
 #                           cross compilers, 64-bit Wine and 32-bit Wine (which
 #                           installs everywhere but runs only where the kernel
@@ -13,6 +15,9 @@ profile=${1:-test}
 packages=(cmake make g++ libcli11-dev rapidjson-dev)
 if [ "$profile" = package ] || [ "$profile" = test ]; then
     packages+=(help2man dpkg-dev)
+fi
+if [ "$profile" = windows-package ]; then
+    packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64)
 fi
 if [ "$profile" = test ]; then
     # python3 runs the docs' examples.

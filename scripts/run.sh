@@ -21,7 +21,7 @@ step_done() {
 step "1/3 installing what is missing with apt-get" "seconds when all is present, 1-3 minutes on a fresh machine"
 bash scripts/install-deps.sh run
 step_done
-step "2/3 configuring build/linux" "about 10 s the first time, 1 s after"
+step "2/3 configuring build/linux" "a few seconds"
 cmake --preset linux -DBUILD_TESTING=OFF >/dev/null
 step_done
 step "3/3 building powermeter, the plug-in, the simulated sensor and the tracer" \
