@@ -29,8 +29,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/powermeter.md ${PROJECT_SOURCE_DIR}/doc
 
 # The man page: help2man from the built program's help, with the sections
 # its help leaves out (each command's help, exit status, environment).
+# (Not in sanitizer builds, whose programs are for the tests only.)
 find_program(HELP2MAN help2man)
-if(HELP2MAN)
+if(HELP2MAN AND NOT POWERMETER_SANITIZE)
     set(man_page ${PROJECT_BINARY_DIR}/packaging/powermeter.1)
     add_custom_command(OUTPUT ${man_page}
         COMMAND ${CMAKE_COMMAND} -DPOWERMETER=$<TARGET_FILE:powermeter> -DHELP2MAN=${HELP2MAN}
@@ -42,7 +43,7 @@ if(HELP2MAN)
         VERBATIM)
     add_custom_target(powermeter_man_page ALL DEPENDS ${man_page})
     install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
+elseif(NOT HELP2MAN)
     message(WARNING "help2man not found: the install and the package have no man page "
         "(apt-get install help2man, or bash scripts/install-deps.sh package)")
 endif()

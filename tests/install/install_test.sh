@@ -23,7 +23,7 @@ for file in usr/lib/powermeter/powermeter usr/lib/powermeter/libRohdeSchwarzNRPZ
 done
 [ "$(readlink "$root/usr/bin/powermeter")" = ../lib/powermeter/powermeter ] \
     || fail "usr/bin/powermeter is not the link ../lib/powermeter/powermeter"
-if grep -q '^HELP2MAN:FILEPATH=/' "$build/CMakeCache.txt"; then
+if [ -f "$build/packaging/powermeter.1" ]; then
     [ -s "$root/usr/share/man/man1/powermeter.1" ] || fail "the man page is not installed"
     grep -q '^\.SS "powermeter read"' "$root/usr/share/man/man1/powermeter.1" \
         || fail "the man page lacks the read command's help"
