@@ -1,6 +1,6 @@
 # The Linux install and its Debian package. Make them with
 #   cmake --install <build> [--prefix /usr/local]      or
-#   cpack --preset deb   (cmake --workflow --preset package-deb from a fresh clone)
+#   cmake --workflow --preset package-deb   (from a fresh clone: configure, build, pack)
 #
 # powermeter finds its plug-in beside its own resolved path, and the plug-in
 # finds its driver beside itself (RUNPATH $ORIGIN): so the three live
