@@ -41,6 +41,23 @@ class Command:
         self.expected = []  # (page line number, text)
 
 
+def count_blocks(lines):
+    """How many fenced code blocks the page has, and how many of them hold examples."""
+    blocks = examples = 0
+    in_block = False
+    fence = ""
+    for number, line in enumerate(lines):
+        match = FENCE.match(line.lstrip(" "))
+        if match and (not in_block or line.strip() == fence):
+            if not in_block:
+                blocks += 1
+                following = lines[number + 1].lstrip(" ") if number + 1 < len(lines) else ""
+                examples += following.startswith("$ ")
+            in_block = not in_block
+            fence = match.group(1)
+    return blocks, examples
+
+
 def read_commands(lines):
     """The commands of the page's code blocks, with their expected output.
 
@@ -219,7 +236,10 @@ def main():
     if failed and args.update:
         count = update_page(args.page, lines, commands, outputs)
         print(f"{args.page}: wrote the real output of {count} commands; review it with git diff")
-    print(f"{args.page}: {len(commands) - failed} of {len(commands)} examples as shown")
+    blocks, examples = count_blocks(lines)
+    print(f"{args.page}: {len(commands) - failed} of {len(commands)} examples as shown; "
+          f"{blocks - examples} of its {blocks} code blocks are not run (no '$ ' first line: "
+          f"synopses, Windows commands, transcripts of long scripts, pictures of live screens)")
     return 1 if failed else 0
 
 
