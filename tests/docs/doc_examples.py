@@ -165,9 +165,12 @@ def prepare_scratch(scratch, build, source):
     os.symlink(os.path.join(os.path.abspath(source), "examples"), os.path.join(scratch, "examples"))
 
 
-def environment(build):
+def environment(build, scratch):
     env = {key: value for key, value in os.environ.items()
-           if not key.startswith(("RSNRPZ_", "POWERMETER_", "LC_", "NO_COLOR"))}
+           if not key.startswith(("RSNRPZ_", "POWERMETER_", "LC_", "NO_COLOR", "TMUX"))}
+    # tmux servers the examples start live in the scratch folder, apart from
+    # any other run's and the user's own.
+    env["TMUX_TMPDIR"] = os.path.abspath(scratch)
     env["PATH"] = os.path.join(os.path.abspath(build), "bin") + os.pathsep + env.get("PATH", "")
     env["LANG"] = "C.UTF-8"
     env["TZ"] = "UTC"
@@ -217,7 +220,7 @@ def main():
         return 1
 
     prepare_scratch(args.scratch, args.build, args.source)
-    env = environment(args.build)
+    env = environment(args.build, args.scratch)
     os.environ.clear()
     os.environ.update(env)
     outputs = run_page(commands, args.scratch, args.timeout)
