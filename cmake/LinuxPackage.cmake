@@ -42,7 +42,8 @@ if(HELP2MAN AND NOT POWERMETER_SANITIZE)
         COMMENT "Writing the man page powermeter.1"
         VERBATIM)
     add_custom_target(powermeter_man_page ALL DEPENDS ${man_page})
-    install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    # OPTIONAL: a build of a few targets (scripts/run.sh) installs without it.
+    install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
 elseif(NOT HELP2MAN)
     message(WARNING "help2man not found: the install and the package have no man page "
         "(apt-get install help2man, or bash scripts/install-deps.sh package)")
