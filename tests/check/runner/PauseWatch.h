@@ -14,7 +14,8 @@ extern "C" {
 #endif
 
 int PauseWatchAvailable(void);
-/* Until End, every pause is logged as "pause <n> ms" into the exchange. */
+/* Until End, every pause is logged as "pause <n> ms" into the exchange
+ * and returns at once. */
 void PauseWatchBegin(struct DriverExchange *exchange);
 void PauseWatchEnd(void);
 
