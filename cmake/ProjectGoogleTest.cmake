@@ -41,8 +41,10 @@ include(GoogleTest)
 option(POWERMETER_RUN_PROGRAMS "Register the tests that run the built programs" ON)
 
 # powermeter_discover_tests(<target>): the tests of one GoogleTest program.
+# A parameterised test is named by its case (".../Completed"), never by a
+# dump of the parameter's bytes.
 function(powermeter_discover_tests target)
     if(POWERMETER_RUN_PROGRAMS)
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${POWERMETER_GTEST_DISCOVERY_TIMEOUT} ${ARGN})
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${POWERMETER_GTEST_DISCOVERY_TIMEOUT} NO_PRETTY_VALUES ${ARGN})
     endif()
 endfunction()

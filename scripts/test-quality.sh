@@ -4,8 +4,8 @@
 # bounded fuzz runs and the broken-build proof), clang-tidy and cppcheck
 # over the project's own code, and valgrind memcheck over the tests
 # labelled memcheck (the scenario checks and the integration tests, in the
-# linux-valgrind build). Every step runs; the exit status is nonzero if any
-# failed. About 5 minutes on 2 cores from a clean tree.
+# Linux build). Every step runs; the exit status is nonzero if any failed.
+# Each step uses both cores (JOBS=2 by default).
 #
 # Usage: test-quality.sh [asan] [tidy] [cppcheck] [memcheck]  (default: all)
 #
@@ -50,20 +50,29 @@ own_sources() {
         grep "^$ROOT/" | grep -v "^$ROOT/build/" | sort -u
 }
 
+# One file: shipped code gets every check; test code all but the slow
+# analyzer (and may run programs through the shell). Its report comes out
+# in one piece, so that two files checked at once do not interleave, and
+# without the count of warnings in code that is not ours.
+TIDY_ONE='case $1 in
+"$ROOT"/tests/*) checks="-clang-analyzer-*,-cert-env33-c" ;;
+*) checks="" ;;
+esac
+report=$(clang-tidy -p "$ASAN_DIR" --quiet ${checks:+"--checks=$checks"} "$1" 2>&1)
+status=$?
+[ -z "$report" ] || printf "%s\n" "$report" | grep -v "^[0-9]* warnings\{0,1\} generated\.$"
+exit $status'
+
 clang_tidy() {
     [ -f "$ASAN_DIR/compile_commands.json" ] || { echo "no compile database in $ASAN_DIR" >&2; return 1; }
     sources=$(mktemp)
     own_sources >"$sources"
     # An empty list would pass having checked nothing.
     [ -s "$sources" ] || { echo "clang-tidy: no sources found under $ROOT" >&2; rm -f "$sources"; return 1; }
+    # One file a call and as many calls at once as there are jobs: no core
+    # waits while another works through a batch of slow files.
     status=0
-    # Shipped code gets every check; test code all but the slow analyzer
-    # (and may run programs through the shell).
-    grep -v "^$ROOT/tests/" "$sources" |
-        xargs -r -P "$JOBS" -n 4 clang-tidy -p "$ASAN_DIR" --quiet || status=1
-    grep "^$ROOT/tests/" "$sources" |
-        xargs -r -P "$JOBS" -n 4 clang-tidy -p "$ASAN_DIR" --quiet \
-            --checks='-clang-analyzer-*,-cert-env33-c' || status=1
+    ROOT=$ROOT ASAN_DIR=$ASAN_DIR xargs -r -P "$JOBS" -n 1 sh -c "$TIDY_ONE" clang-tidy <"$sources" || status=1
     echo "clang-tidy: $(wc -l <"$sources") files"
     rm -f "$sources"
     return $status
@@ -82,10 +91,13 @@ cppcheck_all() {
 
 # ---- valgrind memcheck --------------------------------------------------------
 
+# In the Linux build (the test command's first stage has built it; the
+# linux-memcheck build preset builds what is missing): the same optimised
+# GCC code, and no second build of it.
 memcheck() {
-    cmake --preset linux-valgrind >/dev/null &&
-        cmake --build --preset linux-valgrind &&
-        ctest --test-dir build/linux-valgrind -T memcheck -L memcheck --output-on-failure --no-tests=error
+    cmake --preset linux >/dev/null &&
+        cmake --build --preset linux-memcheck &&
+        ctest --test-dir build/linux -T memcheck -L memcheck -j "$JOBS" --output-on-failure --no-tests=error
 }
 
 steps=${*:-asan tidy cppcheck memcheck}

@@ -2,8 +2,14 @@
 # Cross-builds one Windows preset with MinGW-w64 and tests it.
 #
 #   test-windows.sh win32|win64              build, then every test under Wine
-#   test-windows.sh win32|win64 --tables     build, then only the checks that read
-#                                            the built DLLs; no Windows program runs
+#   test-windows.sh win32|win64 --tables     build what they read, then only the
+#                                            checks that read the built DLLs; no
+#                                            Windows program runs
+#
+# The two modes use presets of their own (win32, win32-tables, ...) with
+# build folders of their own, so neither leaves a setting behind for the
+# other: a later `ctest --preset win32` runs the whole suite or finds no
+# build, never a suite cut down to the table checks.
 #
 # Needs (Debian 12): cmake, libgtest-dev, and g++-mingw-w64-i686 with wine
 # and wine32:i386 (after dpkg --add-architecture i386) for win32, or
@@ -26,8 +32,8 @@ win64) triplet=x86_64-w64-mingw32 loader=/usr/lib/wine/wine64 packages="g++-ming
     ;;
 esac
 case $mode in
-suite) run_programs=ON ;;
---tables) run_programs=OFF ;;
+suite) run_programs=ON preset=$arch ;;
+--tables) run_programs=OFF preset=$arch-tables ;;
 *)
     echo "test-windows: unknown option $mode (--tables)" >&2
     exit 2
@@ -46,6 +52,6 @@ if [ "$run_programs" = ON ]; then
     cmake/wine-run.sh "$arch" --start
 fi
 
-cmake --preset "$arch" -DPOWERMETER_RUN_PROGRAMS=$run_programs
-cmake --build --preset "$arch"
-ctest --preset "$arch"
+cmake --preset "$preset"
+cmake --build --preset "$preset"
+ctest --preset "$preset"

@@ -20,13 +20,13 @@
 
 namespace fs = std::filesystem;
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public ScratchTest {
 protected:
     void SetUp() override
     {
         // Readings complete at once and repeat from run to run.
         EnvironmentSimulatedSensor("42");
-        scratch = ScratchFolderOfThisTest("powermeter-");
+        ScratchTest::SetUp();
         // Windows also looks for a plug-in's driver in the current folder:
         // run where no driver is.
         previousFolder = fs::current_path();
@@ -36,15 +36,13 @@ protected:
     void TearDown() override
     {
         fs::current_path(previousFolder);
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
+        ScratchTest::TearDown();
     }
 
     ProgramResult run(const std::vector<std::string> &arguments) { return ProgramRun(arguments, scratch); }
 
     fs::path plugin() const { return ProgramFolder() / POWERMETER_DEFAULT_PLUGIN; }
 
-    fs::path scratch;
     fs::path previousFolder;
 };
 

@@ -31,7 +31,22 @@ const std::regex SimulatedNote("powermeter: the driver is the simulated sensor, 
 
 const std::regex JsonObject("\\{\"type\":\"[a-z]+\",.*\\}");
 
-TEST_F(EndToEndTest, InfoShowsIdentityAndLimitsOfTheDefaultPlugIn)
+/* A member of a JSON object: its text, or its number; "" or NaN when it is
+ * missing or of another kind. */
+std::string TextOf(const JsonValue &object, const char *name)
+{
+    const JsonValue *member = object.find(name);
+    return member != nullptr && member->isString() ? member->text : std::string();
+}
+
+double NumberOf(const JsonValue &object, const char *name)
+{
+    const JsonValue *member = object.find(name);
+    return member != nullptr && member->isNumber() ? member->number : NAN;
+}
+
+// Which driver is this: the simulated sensor says so beside the identity.
+TEST_F(EndToEndTest, InfoShowsIdentityLimitsAndDriverOfTheDefaultPlugIn)
 {
     ProgramResult result = run({"info"});
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
@@ -40,6 +55,9 @@ TEST_F(EndToEndTest, InfoShowsIdentityAndLimitsOfTheDefaultPlugIn)
     EXPECT_TRUE(std::regex_search(result.out, std::regex("power +-100 +100"))) << result.out;
     EXPECT_TRUE(std::regex_search(result.out, std::regex("frequency +0 +1e\\+12"))) << result.out;
     EXPECT_TRUE(std::regex_search(result.out, std::regex("duration +0 +1"))) << result.out;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex("driver     " POWERMETER_DRIVER_FILE
+                                                         " \\(beside the plug-in\\)\n           simulated sensor \\(not a real sensor\\)\n")))
+        << result.out;
     EXPECT_EQ(result.err, "");
 }
 
@@ -81,13 +99,28 @@ TEST_F(EndToEndTest, ReadJsonIsTheRunThenOneObjectPerReadingEndingWithTheSummary
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
     std::vector<std::string> lines = ProgramLines(result.out);
     ASSERT_EQ(lines.size(), 5u) << result.out;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("\\{\"type\":\"run\",\"instrument\":\"Rohde&Schwarz NRPZ\","
-                                                      "\"model\":\"Rohde&Schwarz NRPZ\",\"power_min_dbm\":-100,"
-                                                      "\"power_max_dbm\":100,\"started_utc\":\"" +
-                                                      std::string(UtcPattern) + "\",\"powermeter\":\"[0-9.]+\",\"offset_db\":0,"
-                                                      "\"driver\":\".*" POWERMETER_DRIVER_FILE "\","
-                                                      "\"driver_identity\":\"simulated sensor \\(not a real sensor\\)\"\\}")))
+    JsonValue record;
+    std::string error;
+    ASSERT_TRUE(JsonRead(lines[0], record, error)) << error << ": " << lines[0];
+    std::vector<std::string> names;
+    for (const auto &member : record.members)
+        names.push_back(member.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"type", "instrument", "model", "power_min_dbm", "power_max_dbm",
+                                               "started_utc", "powermeter", "offset_db", "driver", "driver_identity"}))
         << lines[0];
+    EXPECT_EQ(TextOf(record, "type"), "run");
+    EXPECT_EQ(TextOf(record, "instrument"), "Rohde&Schwarz NRPZ");
+    EXPECT_EQ(TextOf(record, "model"), "Rohde&Schwarz NRPZ");
+    EXPECT_EQ(NumberOf(record, "power_min_dbm"), -100.0);
+    EXPECT_EQ(NumberOf(record, "power_max_dbm"), 100.0);
+    EXPECT_TRUE(std::regex_match(TextOf(record, "started_utc"), std::regex(UtcPattern))) << lines[0];
+    EXPECT_TRUE(std::regex_match(TextOf(record, "powermeter"), std::regex("[0-9.]+"))) << lines[0];
+    EXPECT_EQ(NumberOf(record, "offset_db"), 0.0);
+    EXPECT_TRUE(std::regex_match(TextOf(record, "driver"), std::regex(".*" POWERMETER_DRIVER_FILE))) << lines[0];
+    EXPECT_EQ(TextOf(record, "driver_identity"), "simulated sensor (not a real sensor)");
+    // Whole numbers are written as such.
+    EXPECT_TRUE(Contains(lines[0], "\"power_min_dbm\":-100,\"power_max_dbm\":100,")) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], "\"offset_db\":0,")) << lines[0];
     for (int i = 1; i <= 3; ++i)
         EXPECT_TRUE(std::regex_match(lines[i], std::regex("\\{\"type\":\"reading\",\"index\":" + std::to_string(i) +
                                                           ",\"time_utc\":\"" + UtcPattern +
@@ -200,9 +233,9 @@ TEST_F(EndToEndTest, ARunIsPlottedWhenItEndsAndAgainFromItsFile)
         << "a chart that cannot be written is refused before the run";
 }
 
-TEST_F(EndToEndTest, InfoAndCheckSpeakJson)
+TEST_F(EndToEndTest, InfoSpeaksJson)
 {
-    ProgramResult info = run({"info", "--format", "json"});
+    ProgramResult info = run({"info", "--format", "JSON"});
     EXPECT_EQ(info.exitCode, ExitSuccess) << info.err;
     JsonValue value;
     std::string error;
@@ -210,9 +243,15 @@ TEST_F(EndToEndTest, InfoAndCheckSpeakJson)
     EXPECT_EQ(value.find("name")->text, "Rohde&Schwarz NRPZ");
     EXPECT_EQ(value.find("power_max_dbm")->number, 100.0);
     EXPECT_EQ(value.find("frequency_max")->number, 1e12);
+    EXPECT_EQ(value.find("driver_identity")->text, "simulated sensor (not a real sensor)") << info.out;
+}
 
+TEST_F(EndToEndTest, CheckSpeaksJson)
+{
     ProgramResult check = run({"check", plugin().string(), "--live", "--format", "json"});
     EXPECT_EQ(check.exitCode, ExitSuccess) << check.out;
+    JsonValue value;
+    std::string error;
     ASSERT_TRUE(JsonRead(check.out, value, error)) << error << ": " << check.out;
     EXPECT_TRUE(value.find("loaded")->boolean);
     EXPECT_TRUE(value.find("driver_beside_plugin")->boolean);
@@ -402,25 +441,6 @@ TEST_F(EndToEndTest, WatchFallsBackToOneLinePerReadingWithoutATerminal)
     EXPECT_FALSE(Contains(result.out, "\033[")) << "no cursor codes in a pipe";
 }
 
-TEST_F(EndToEndTest, MissingDriverIsNamedWhenThePlugInIsAlone)
-{
-    fs::path alone = scratch / plugin().filename();
-    fs::copy_file(plugin(), alone);
-    ProgramResult result = run({"info", "--plugin", alone.string()});
-    EXPECT_EQ(result.exitCode, ExitPluginUnusable);
-    EXPECT_TRUE(Contains(result.err, "cannot load plug-in " + alone.string())) << result.err;
-    EXPECT_TRUE(Contains(result.err, POWERMETER_DRIVER_FILE " is not beside the plug-in")) << result.err;
-    EXPECT_EQ(result.out, "");
-}
-
-TEST_F(EndToEndTest, MissingPlugInFileIsNamed)
-{
-    fs::path absent = scratch / "nothing-here.dll";
-    ProgramResult result = run({"read", "--plugin", absent.string()});
-    EXPECT_EQ(result.exitCode, ExitPluginUnusable);
-    EXPECT_TRUE(Contains(result.err, absent.string() + ": no such file")) << result.err;
-}
-
 TEST_F(EndToEndTest, CheckFindsAllFourteenAndAnswersLive)
 {
     ProgramResult result = run({"check", plugin().string(), "--live"});
@@ -434,9 +454,9 @@ TEST_F(EndToEndTest, CheckFindsAllFourteenAndAnswersLive)
     EXPECT_TRUE(Contains(result.out, "result    ok: all 14 entry points found")) << result.out;
 }
 
-// Which driver is this: the simulated sensor says so in check and info,
-// in text and JSON; check alone probes the plug-in beside the program.
-TEST_F(EndToEndTest, CheckAndInfoNameTheSimulatedSensor)
+// check alone probes the plug-in beside the program, and names the
+// simulated sensor as its driver, in text and JSON.
+TEST_F(EndToEndTest, CheckAloneNamesThePlugInBesideTheProgramAndTheSimulatedSensor)
 {
     ProgramResult check = run({"check"});
     EXPECT_EQ(check.exitCode, ExitSuccess) << check.out;
@@ -444,17 +464,11 @@ TEST_F(EndToEndTest, CheckAndInfoNameTheSimulatedSensor)
     EXPECT_TRUE(Contains(check.out, "driver    " POWERMETER_DRIVER_FILE " (beside the plug-in)\n"
                                     "          simulated sensor (not a real sensor)\n"))
         << check.out;
-    ProgramResult info = run({"info"});
-    EXPECT_TRUE(std::regex_search(info.out, std::regex("driver     " POWERMETER_DRIVER_FILE
-                                                       " \\(beside the plug-in\\)\n           simulated sensor \\(not a real sensor\\)\n")))
-        << info.out;
-    for (const char *command : {"check", "info"}) {
-        ProgramResult json = run({command, "--format", "JSON"});
-        JsonValue value;
-        std::string error;
-        ASSERT_TRUE(JsonRead(json.out, value, error)) << error << json.out;
-        EXPECT_EQ(value.find("driver_identity")->text, "simulated sensor (not a real sensor)") << json.out;
-    }
+    ProgramResult json = run({"check", "--format", "JSON"});
+    JsonValue value;
+    std::string error;
+    ASSERT_TRUE(JsonRead(json.out, value, error)) << error << json.out;
+    EXPECT_EQ(value.find("driver_identity")->text, "simulated sensor (not a real sensor)") << json.out;
 }
 
 TEST_F(EndToEndTest, CheckLiveWithoutASensorFailsAtSetUp)
@@ -467,29 +481,73 @@ TEST_F(EndToEndTest, CheckLiveWithoutASensorFailsAtSetUp)
         << result.out;
 }
 
-TEST_F(EndToEndTest, CheckListsWhatALibraryWithoutTheEntryPointsLacks)
+// What is not a usable plug-in ends the command with exit 3 and says why.
+struct UnusableCase {
+    const char *name;
+    enum class File { AloneWithoutItsDriver, Absent, TheDriver, NoLibrary } file;
+    std::vector<std::string> arguments; /* "@": the file */
+    bool saidOnStdout;                  /* check reports on stdout, the others on stderr */
+    std::vector<std::string> said;     /* each in the report; "@": the file */
+    const char *pattern;                /* a regex found in the report, or nullptr */
+    bool nothingOnStdout;
+};
+
+class UnusablePlugInTest : public EndToEndTest, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(UnusablePlugInTest, ExitsThreeSayingWhy)
 {
-    // The driver is a perfectly good library, but not a power-meter plug-in.
-    ProgramResult result = run({"check", (ProgramFolder() / POWERMETER_DRIVER_FILE).string()});
-    EXPECT_EQ(result.exitCode, ExitPluginUnusable);
-    EXPECT_TRUE(Contains(result.out, "load      ok")) << result.out;
-    EXPECT_TRUE(Contains(result.out, "entry points: 0 of 14 found")) << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex("PowerMeterDurationSet +MISSING"))) << result.out;
-    EXPECT_TRUE(Contains(result.out, "result    14 missing: EquipmentSetup, PowerMeterReset,")) << result.out;
+    const UnusableCase &c = GetParam();
+    fs::path file;
+    switch (c.file) {
+    case UnusableCase::File::AloneWithoutItsDriver:
+        file = scratch / plugin().filename();
+        fs::copy_file(plugin(), file);
+        break;
+    case UnusableCase::File::Absent:
+        file = scratch / "nothing-here.dll";
+        break;
+    case UnusableCase::File::TheDriver:
+        // A perfectly good library, but not a power-meter plug-in.
+        file = ProgramFolder() / POWERMETER_DRIVER_FILE;
+        break;
+    case UnusableCase::File::NoLibrary:
+        file = scratch / ("bad-" + plugin().filename().string());
+        std::ofstream(file) << "this is not a library\n";
+        break;
+    }
+    auto withFile = [&](std::string text) {
+        std::size_t at = text.find('@');
+        return at == std::string::npos ? text : text.replace(at, 1, file.string());
+    };
+    std::vector<std::string> arguments;
+    for (const std::string &argument : c.arguments)
+        arguments.push_back(withFile(argument));
+    ProgramResult result = run(arguments);
+    EXPECT_EQ(result.exitCode, ExitPluginUnusable) << result.out << result.err;
+    const std::string &report = c.saidOnStdout ? result.out : result.err;
+    for (const std::string &said : c.said)
+        EXPECT_TRUE(Contains(report, withFile(said))) << report;
+    if (c.pattern != nullptr) {
+        EXPECT_TRUE(std::regex_search(report, std::regex(c.pattern))) << report;
+    }
+    if (c.nothingOnStdout) {
+        EXPECT_EQ(result.out, "");
+    }
 }
 
-TEST_F(EndToEndTest, CheckRejectsAFileThatIsNoLibrary)
-{
-    fs::path bad = scratch / ("bad-" + plugin().filename().string());
-    {
-        std::ofstream file(bad);
-        file << "this is not a library\n";
-    }
-    ProgramResult result = run({"check", bad.string()});
-    EXPECT_EQ(result.exitCode, ExitPluginUnusable);
-    EXPECT_TRUE(Contains(result.out, "load      failed: ")) << result.out;
-    EXPECT_TRUE(Contains(result.out, "result    not loaded")) << result.out;
-}
+const UnusableCase UnusableCases[] = {
+    {"AloneWithoutItsDriver", UnusableCase::File::AloneWithoutItsDriver, {"info", "--plugin", "@"}, false,
+     {"cannot load plug-in @", POWERMETER_DRIVER_FILE " is not beside the plug-in"}, nullptr, true},
+    {"MissingFile", UnusableCase::File::Absent, {"read", "--plugin", "@"}, false, {"@: no such file"}, nullptr, false},
+    {"LibraryWithoutTheEntryPoints", UnusableCase::File::TheDriver, {"check", "@"}, true,
+     {"load      ok", "entry points: 0 of 14 found", "result    14 missing: EquipmentSetup, PowerMeterReset,"},
+     "PowerMeterDurationSet +MISSING", false},
+    {"FileThatIsNoLibrary", UnusableCase::File::NoLibrary, {"check", "@"}, true,
+     {"load      failed: ", "result    not loaded"}, nullptr, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, UnusablePlugInTest, ::testing::ValuesIn(UnusableCases),
+                         [](const ::testing::TestParamInfo<UnusableCase> &info) { return std::string(info.param.name); });
 
 TEST_F(EndToEndTest, FullDiskStopsTheRunAtTheFirstReadingAndSaysWhere)
 {

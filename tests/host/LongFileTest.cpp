@@ -5,19 +5,16 @@
 #include "plot/RunFile.h"
 #include "readings/BoundedSummary.h"
 #include "trace/TraceLog.h"
+#include "Scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,43 +22,20 @@ const std::string RunLine = "{\"type\":\"reading\",\"index\":1,\"time_s\":0.25,\
 const std::string TraceLine = "{\"time\":\"2026-12-11T16:21:00.000100Z\",\"seq\":1,\"op\":\"rsnrpz_chan_reset\","
                               "\"status\":0,\"duration_us\":5}\n";
 
-class LongFileTest : public ::testing::Test {
+class LongFileTest : public ScratchTest {
 protected:
-    void SetUp() override
-    {
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("powermeter-" + std::string(test->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
-    std::string write(const std::string &name, const std::string &text) const
-    {
-        fs::path path = folder / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.u8string();
-    }
-
     /* Each reader on a file of a good line of its own, then rest: what
      * each said after the file's path, "" when it read the file. */
     void readBoth(const std::string &rest, std::string &plot, std::string &trace) const
     {
         auto data = std::make_unique<PlotData>();
         std::string warning;
-        std::string path = write("run.jsonl", RunLine + rest);
-        plot = RunFileLoad(path, *data, warning, plot) ? std::string() : plot.substr(path.size());
-        path = write("trace.jsonl", TraceLine + rest);
+        std::string file = write("run.jsonl", RunLine + rest);
+        plot = RunFileLoad(file, *data, warning, plot) ? std::string() : plot.substr(file.size());
+        file = write("trace.jsonl", TraceLine + rest);
         TraceSummary summary;
-        trace = TraceLogRead(path, summary, trace) ? std::string() : trace.substr(path.size());
+        trace = TraceLogRead(file, summary, trace) ? std::string() : trace.substr(file.size());
     }
-
-    fs::path folder;
 };
 
 struct LimitCase {

@@ -22,11 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class OutputTargetTest : public ::testing::Test {
+class OutputTargetTest : public ScratchTest {
 protected:
     void SetUp() override
     {
-        scratch = ScratchFolderOfThisTest("powermeter-");
+        ScratchTest::SetUp();
         getrlimit(RLIMIT_FSIZE, &sizeLimit);
         previousSignal = std::signal(SIGXFSZ, SIG_IGN);
     }
@@ -35,8 +35,7 @@ protected:
     {
         setrlimit(RLIMIT_FSIZE, &sizeLimit);
         std::signal(SIGXFSZ, previousSignal);
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
+        ScratchTest::TearDown();
     }
 
     /* Files may grow no further than bytes from now on (until TearDown). */
@@ -55,7 +54,6 @@ protected:
         return text.str();
     }
 
-    fs::path scratch;
     rlimit sizeLimit{};
     void (*previousSignal)(int) = nullptr;
 };

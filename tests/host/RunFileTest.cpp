@@ -254,32 +254,7 @@ TEST(RunFileTest, ReadsBackWhatTheFormatsWrite)
 
 /* ---- Files --------------------------------------------------------------------- */
 
-/* A folder of its own for each test, removed after it. */
-class RunFileFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        scratch = ScratchFolderOfThisTest("powermeter-");
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    }
-
-    /* A file in scratch (name in UTF-8) holding text; its UTF-8 path. */
-    std::string write(const std::string &name, const std::string &text) const
-    {
-        fs::path file = scratch / fs::u8path(name);
-        std::ofstream(file, std::ios::binary) << text;
-        return file.u8string();
-    }
-
-    std::string path(const std::string &name) const { return (scratch / fs::u8path(name)).u8string(); }
-
-    fs::path scratch;
-};
+using RunFileFiles = ScratchTest;
 
 using RunFileReadTest = RunFileFiles;
 

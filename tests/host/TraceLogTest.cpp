@@ -502,26 +502,8 @@ TEST(TraceLogTest, TheTableWidensToItsWidestValue)
 
 
 /* A file in a folder of its own, removed at the end. */
-class TraceFileTest : public ::testing::Test {
+class TraceFileTest : public ScratchTest {
 protected:
-    void SetUp() override
-    {
-        folder = ScratchFolderOfThisTest("powermeter-");
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
-    std::string write(const std::string &name, const std::string &text) const
-    {
-        fs::path path = folder / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.u8string();
-    }
-
     /* powermeter trace ARGUMENTS: the exit code, stdout and stderr. */
     static int run(const std::vector<std::string> &arguments, std::string &out, std::string &err)
     {
@@ -541,8 +523,6 @@ protected:
         err = errors.str();
         return exitCode;
     }
-
-    fs::path folder;
 };
 
 struct RefusalCase {
@@ -583,7 +563,7 @@ TEST_F(TraceFileTest, RefusesWhatIsNoTraceNamingTheFirstBadLine)
     };
     for (const RefusalCase &c : cases) {
         SCOPED_TRACE(c.file);
-        std::string path = (folder / c.file).u8string();
+        std::string path = (scratch / c.file).u8string();
         auto last = lastLines.find(c.file);
         if (c.text != nullptr)
             write(c.file, c.text);

@@ -136,43 +136,51 @@ TEST_F(EndToEndTest, WatchThatCannotWriteItsScreenSaysSoAndExitsFive)
 
 #if !defined(_WIN32)
 struct SignalCase {
+    const char *name;
     const char *signal;
     std::vector<std::string> arguments;
     int exitCode;
     const char *said;
 };
 
+class SignalTest : public EndToEndTest, public ::testing::WithParamInterface<SignalCase> {};
+
 // SIGHUP and SIGTERM end a run as Ctrl-C does: summary and chart written,
 // the signal named, 128 + its number. Ctrl-C ends a bounded run the same
 // way, and an open-ended one as completed.
-TEST_F(EndToEndTest, SignalsEndARunWithItsSummaryAndChart)
+TEST_P(SignalTest, EndsARunWithItsSummaryAndChart)
 {
-    const SignalCase cases[] = {
-        {"HUP", {"read", "--continuous"}, 129, "readings  %d (stopped by SIGHUP)"},
-        {"TERM", {"read", "--continuous"}, 143, "readings  %d (stopped by SIGTERM)"},
-        {"INT", {"read", "-n", "100000"}, 130, "readings  %d (stopped by Ctrl-C)"},
-        {"INT", {"read", "--continuous"}, ExitSuccess, "readings  %d (stopped by Ctrl-C)"},
-        {"TERM", {"watch", "--interval", "0.05"}, 143, "readings  %d (stopped by SIGTERM)"},
-        {"INT", {"watch", "--interval", "0.05"}, ExitSuccess, "readings  %d (stopped by Ctrl-C)"},
-    };
-    for (const SignalCase &c : cases) {
-        std::vector<std::string> arguments = c.arguments;
-        SCOPED_TRACE(std::string(c.signal) + " " + arguments[0] + " " + arguments[1]);
-        fs::remove(scratch / "run.svg");
-        arguments.insert(arguments.end(), {"--interval", "0.05", "--plot", "run.svg"});
-        if (arguments[0] == "watch")
-            arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
-        // --foreground: timeout otherwise signals its whole process group.
-        ProgramResult result =
-            ProgramRun(arguments, scratch, std::string("timeout --foreground --preserve-status -s ") + c.signal + " 1 ");
-        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-        std::smatch count;
-        ASSERT_TRUE(std::regex_search(result.out, count, std::regex("readings  ([0-9]+)"))) << result.out;
-        char said[128];
-        std::snprintf(said, sizeof said, c.said, std::stoi(count[1]));
-        EXPECT_TRUE(Contains(result.out, said)) << result.out;
-        EXPECT_TRUE(Contains(result.err, "powermeter: wrote run.svg (" + count[1].str() + " readings)")) << result.err;
-    }
+    const SignalCase &c = GetParam();
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--interval", "0.05", "--plot", "run.svg"});
+    if (arguments[0] == "watch")
+        arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+    // --foreground: timeout otherwise signals its whole process group.
+    ProgramResult result =
+        ProgramRun(arguments, scratch, std::string("timeout --foreground --preserve-status -s ") + c.signal + " 1 ");
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    std::smatch count;
+    ASSERT_TRUE(std::regex_search(result.out, count, std::regex("readings  ([0-9]+)"))) << result.out;
+    char said[128];
+    std::snprintf(said, sizeof said, c.said, std::stoi(count[1]));
+    EXPECT_TRUE(Contains(result.out, said)) << result.out;
+    EXPECT_TRUE(Contains(result.err, "powermeter: wrote run.svg (" + count[1].str() + " readings)")) << result.err;
+}
+
+const SignalCase SignalCases[] = {
+    {"HupContinuousRead", "HUP", {"read", "--continuous"}, 129, "readings  %d (stopped by SIGHUP)"},
+    {"TermContinuousRead", "TERM", {"read", "--continuous"}, 143, "readings  %d (stopped by SIGTERM)"},
+    {"IntCountedRead", "INT", {"read", "-n", "100000"}, 130, "readings  %d (stopped by Ctrl-C)"},
+    {"IntContinuousRead", "INT", {"read", "--continuous"}, ExitSuccess, "readings  %d (stopped by Ctrl-C)"},
+    {"TermWatch", "TERM", {"watch", "--interval", "0.05"}, 143, "readings  %d (stopped by SIGTERM)"},
+    {"IntWatch", "INT", {"watch", "--interval", "0.05"}, ExitSuccess, "readings  %d (stopped by Ctrl-C)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, SignalTest, ::testing::ValuesIn(SignalCases),
+                         [](const ::testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
+
+TEST_F(EndToEndTest, SignalEndingAJsonRunIsNamedInItsSummary)
+{
     ProgramResult json = ProgramRun({"read", "--continuous", "--format", "json"}, scratch,
                                     "timeout --foreground --preserve-status -s TERM 1 ");
     EXPECT_EQ(json.exitCode, 143);
@@ -181,34 +189,46 @@ TEST_F(EndToEndTest, SignalsEndARunWithItsSummaryAndChart)
     EXPECT_TRUE(Contains(lines.back(), "\"signal\":\"SIGTERM\",\"stopped\":\"interrupted\"}")) << lines.back();
 }
 
+struct EchoCase {
+    const char *name;
+    const char *steps; /* "$1" is powermeter */
+    bool checkedDuring; /* the steps print "during <echo state>" while watch runs */
+};
+
+class EchoTest : public EndToEndTest, public ::testing::WithParamInterface<EchoCase> {};
+
 // watch on a terminal (a pseudo-terminal from script(1)): typed keys are
 // not echoed while it runs, and the echo is back however it ended.
-TEST_F(EndToEndTest, WatchTurnsTheEchoOffAndRestoresItOnEveryWayOut)
+TEST_P(EchoTest, WatchTurnsItOffAndRestoresItOnItsWayOut)
 {
     if (std::system("command -v script >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "script(1) is not installed";
-    const char *const endings[] = {
-        "\"$1\" watch -n 6 --interval 0.5 </dev/tty & p=$!; sleep 1; echo \"during $(stty -a </dev/tty | tr ' ;' '\\n\\n' | grep -x -- '-\\{0,1\\}echo')\"; wait $p",
-        "\"$1\" watch </dev/tty & p=$!; sleep 1; kill -TERM $p; wait $p",
-        "\"$1\" watch </dev/tty & p=$!; sleep 1; kill -INT $p; sleep 0.3; kill -INT $p; wait $p",
-    };
-    for (const char *ending : endings) {
-        SCOPED_TRACE(ending);
-        fs::path steps = scratch / "steps.sh";
-        {
-            std::ofstream file(steps);
-            file << ending << "\necho \"after $(stty -a | tr ' ;' '\\n\\n' | grep -x -- '-\\{0,1\\}echo')\"\n";
-        }
-        std::string command = "script -qfec \"sh '" + steps.string() + "' '" + ProgramPath().string() +
-                              "'\" /dev/null >\"" + (scratch / "screen").string() + "\" 2>&1";
-        std::system(command.c_str());
-        std::string screen = ProgramReadFile(scratch / "screen");
-        EXPECT_TRUE(Contains(screen, "after echo")) << screen;
-        if (Contains(ending, "-n 6")) {
-            EXPECT_TRUE(Contains(screen, "during -echo")) << screen;
-        }
+    const EchoCase &c = GetParam();
+    fs::path steps = scratch / "steps.sh";
+    {
+        std::ofstream file(steps);
+        file << c.steps << "\necho \"after $(stty -a | tr ' ;' '\\n\\n' | grep -x -- '-\\{0,1\\}echo')\"\n";
+    }
+    std::string command = "script -qfec \"sh '" + steps.string() + "' '" + ProgramPath().string() +
+                          "'\" /dev/null >\"" + (scratch / "screen").string() + "\" 2>&1";
+    std::system(command.c_str());
+    std::string screen = ProgramReadFile(scratch / "screen");
+    EXPECT_TRUE(Contains(screen, "after echo")) << screen;
+    if (c.checkedDuring) {
+        EXPECT_TRUE(Contains(screen, "during -echo")) << screen;
     }
 }
+
+const EchoCase EchoCases[] = {
+    {"Completed",
+     "\"$1\" watch -n 6 --interval 0.5 </dev/tty & p=$!; sleep 1; echo \"during $(stty -a </dev/tty | tr ' ;' '\\n\\n' | grep -x -- '-\\{0,1\\}echo')\"; wait $p",
+     true},
+    {"Terminated", "\"$1\" watch </dev/tty & p=$!; sleep 1; kill -TERM $p; wait $p", false},
+    {"TwoCtrlCs", "\"$1\" watch </dev/tty & p=$!; sleep 1; kill -INT $p; sleep 0.3; kill -INT $p; wait $p", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, EchoTest, ::testing::ValuesIn(EchoCases),
+                         [](const ::testing::TestParamInfo<EchoCase> &info) { return std::string(info.param.name); });
 #endif
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Scratch.h"
 
-#include <gtest/gtest.h>
+#include <fstream>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -32,8 +33,32 @@ fs::path ScratchFolder(const std::string &name)
     return folder;
 }
 
-fs::path ScratchFolderOfThisTest(const std::string &prefix)
+void ScratchTest::SetUp()
 {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ScratchFolder(prefix + (test != nullptr ? test->name() : "outside-a-test"));
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    // "Suite/Case.Name/3": a parameterised test's name holds slashes.
+    for (char &c : name) {
+        if (c == '/' || c == '\\')
+            c = '_';
+    }
+    scratch = ScratchFolder(name);
+}
+
+void ScratchTest::TearDown()
+{
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+}
+
+std::string ScratchTest::write(const std::string &name, const std::string &text) const
+{
+    fs::path file = scratch / fs::u8path(name);
+    std::ofstream(file, std::ios::binary) << text;
+    return file.u8string();
+}
+
+std::string ScratchTest::path(const std::string &name) const
+{
+    return (scratch / fs::u8path(name)).u8string();
 }

@@ -20,13 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TracerEndToEndTest : public ::testing::Test {
+class TracerEndToEndTest : public ScratchTest {
 protected:
     void SetUp() override
     {
         // Readings complete at once and repeat from run to run.
         EnvironmentSimulatedSensor("1");
-        scratch = ScratchFolderOfThisTest("rsnrpz-tracer-");
+        ScratchTest::SetUp();
         trace = scratch / "trace.jsonl";
         EnvironmentSet(TRACER_ENV_DRIVER, (ProgramFolder() / POWERMETER_DRIVER_FILE).string().c_str());
         EnvironmentSet(TRACER_ENV_FILE, trace.string().c_str());
@@ -36,8 +36,7 @@ protected:
     {
         EnvironmentSet(TRACER_ENV_DRIVER, nullptr);
         EnvironmentSet(TRACER_ENV_FILE, nullptr);
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
+        ScratchTest::TearDown();
     }
 
     // powermeter with its own plug-in and the simulated sensor beside it.
@@ -51,7 +50,6 @@ protected:
         return ProgramRun(arguments, scratch);
     }
 
-    fs::path scratch;
     fs::path trace;
 };
 

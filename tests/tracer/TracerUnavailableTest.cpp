@@ -24,19 +24,13 @@ namespace {
 
 const char Resource[] = "USB::0x0aad::0x000c::*";
 
-class TracerUnavailableTest : public ::testing::Test {
+class TracerUnavailableTest : public ScratchTest {
 protected:
     void SetUp() override
     {
         EnvironmentSet(TRACER_ENV_FILE, trace.string().c_str());
         start = TraceFileSize(trace);
-        scratch = ScratchFolder("rsnrpz-tracer-unavailable");
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
+        ScratchTest::SetUp();
     }
 
     std::string errorMessage(RsnrpzStatus status)
@@ -50,7 +44,6 @@ protected:
 
     const fs::path trace = TraceFileOfThisProcess();
     std::uintmax_t start = 0;
-    fs::path scratch;
 };
 
 // Every operation but rsnrpz_init and rsnrpz_error_message for the tracer's

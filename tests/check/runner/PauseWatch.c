@@ -1,6 +1,9 @@
 /* The pause watch by interposition: the executable defines nanosleep, so
- * the plug-in's pauses land here first and are logged before the real
- * pause. */
+ * the plug-in's pauses land here. While a step is watched a pause is
+ * logged and returns at once: the plug-in counts polls, not time, so its
+ * behaviour is the same and a 200-poll time-out takes no 10 s. (The real
+ * pause is measured by the pause benchmark.) Outside a step it is the
+ * real pause. */
 #if defined(CHECK_WATCH_PAUSE)
 #define _GNU_SOURCE
 #endif
@@ -30,8 +33,8 @@ int nanosleep(const struct timespec *request, struct timespec *remaining)
         } else {
             ++exchange->logDropped;
         }
+        return 0;
     }
-    /* The real pause: the plug-in's time is not faked. */
     int error = clock_nanosleep(CLOCK_REALTIME, 0, request, remaining);
     if (error != 0) {
         errno = error;
