@@ -1,5 +1,6 @@
 // The simulated sensor replaying a trace (RSNRPZ_SIM_REPLAY), called as the
 // plug-in calls a driver, over small hand-written traces.
+#include "ReplayRecords.h"
 #include "Scratch.h"
 #include "SimulatorTest.h"
 
@@ -18,27 +19,6 @@
 namespace {
 
 const char *const Resource = "USB::0x0aad::0x000c::*";
-
-// One record as the tracer writes it, of process pid.
-std::string Record(long seq, const char *op, const std::string &in, const std::string &out, long status,
-                   long pid = 4242, long durationUs = 3)
-{
-    return "{\"time\":\"2026-12-12T15:17:39.782822Z\",\"seq\":" + std::to_string(seq) +
-           ",\"pid\":" + std::to_string(pid) + ",\"thread\":" + std::to_string(pid) + ",\"op\":\"" + op +
-           "\",\"in\":{" + in + "},\"out\":{" + out + "},\"status\":" + std::to_string(status) +
-           ",\"start_us\":0,\"duration_us\":" + std::to_string(durationUs) + "}\n";
-}
-
-std::string Open(long seq, long session = 77, long pid = 4242)
-{
-    return Record(seq, "rsnrpz_init", "\"resource\":\"USB::0x0aad::0x000c::*\",\"id_query\":1,\"reset\":1",
-                  "\"session\":" + std::to_string(session), 0, pid);
-}
-
-std::string OnChannel(long seq, const char *op, const std::string &out = "", long status = 0, long session = 77)
-{
-    return Record(seq, op, "\"session\":" + std::to_string(session) + ",\"channel\":1", out, status);
-}
 
 class SimulatedReplayTest : public ::testing::Test {
 protected:
@@ -89,23 +69,23 @@ protected:
 
 TEST_F(SimulatedReplayTest, EveryOperationAnswersWithTheRecordedStatusAndOutputs)
 {
-    replay(Open(1) +
-           Record(2, "rsnrpz_revision_query", "\"session\":77",
+    replay(ReplayOpen(1) +
+           ReplayRecord(2, "rsnrpz_revision_query", "\"session\":77",
                   "\"driver_revision\":\"bench driver 3.1\",\"firmware_revision\":\"fw \\u00e9 2\"", 0) +
-           Record(3, "rsnrpz_chan_mode", "\"session\":77,\"channel\":1,\"mode\":1", "", 0) +
-           Record(4, "rsnrpz_chan_setContAvBufferSize", "\"session\":77,\"channel\":1,\"buffer_size\":4", "", 0) +
-           Record(5, "rsnrpz_trigger_setCount", "\"session\":77,\"channel\":1,\"count\":4", "", 0) +
-           Record(6, "rsnrpz_avg_setEnabled", "\"session\":77,\"channel\":1,\"enabled\":0", "", 0) +
-           OnChannel(7, "rsnrpz_chan_initiate") +
-           OnChannel(8, "rsnrpz_chan_isMeasurementComplete", "", -1073807194) +
-           OnChannel(9, "rsnrpz_chan_isMeasurementComplete", "\"complete\":1") +
-           Record(10, "rsnrpz_meass_fetchBufferMeasurement", "\"session\":77,\"channel\":1,\"count\":4",
+           ReplayRecord(3, "rsnrpz_chan_mode", "\"session\":77,\"channel\":1,\"mode\":1", "", 0) +
+           ReplayRecord(4, "rsnrpz_chan_setContAvBufferSize", "\"session\":77,\"channel\":1,\"buffer_size\":4", "", 0) +
+           ReplayRecord(5, "rsnrpz_trigger_setCount", "\"session\":77,\"channel\":1,\"count\":4", "", 0) +
+           ReplayRecord(6, "rsnrpz_avg_setEnabled", "\"session\":77,\"channel\":1,\"enabled\":0", "", 0) +
+           ReplayOnChannel(7, "rsnrpz_chan_initiate") +
+           ReplayOnChannel(8, "rsnrpz_chan_isMeasurementComplete", "", -1073807194) +
+           ReplayOnChannel(9, "rsnrpz_chan_isMeasurementComplete", "\"complete\":1") +
+           ReplayRecord(10, "rsnrpz_meass_fetchBufferMeasurement", "\"session\":77,\"channel\":1,\"count\":4",
                   "\"read_count\":3,\"values\":[1.0000000000000002e-05,null,5e-324]", 0) +
-           Record(11, "rsnrpz_meass_fetchBufferMeasurement", "\"session\":77,\"channel\":1,\"count\":4",
+           ReplayRecord(11, "rsnrpz_meass_fetchBufferMeasurement", "\"session\":77,\"channel\":1,\"count\":4",
                   "\"read_count\":0,\"values\":[]", 0) +
-           Record(12, "rsnrpz_error_message", "\"session\":77,\"status_code\":-1073807194",
+           ReplayRecord(12, "rsnrpz_error_message", "\"session\":77,\"status_code\":-1073807194",
                   "\"message\":\"Sensor overheated on bench 7\"", 0) +
-           OnChannel(13, "rsnrpz_chan_reset", "", 1073676290));
+           ReplayOnChannel(13, "rsnrpz_chan_reset", "", 1073676290));
 
     EnvironmentSet(SIM_ENV_ABSENT, "1"); // ignored while replaying
     RsnrpzSession session = 0;
@@ -152,21 +132,21 @@ TEST_F(SimulatedReplayTest, ACallThatDiffersFromItsRecordFailsNamingTheRecordAnd
         RsnrpzStatus (*call)();
         std::string text;
     } cases[] = {
-        {"another operation", OnChannel(2, "rsnrpz_chan_reset"), [] { return rsnrpz_chan_initiate(77, 1); },
+        {"another operation", ReplayOnChannel(2, "rsnrpz_chan_reset"), [] { return rsnrpz_chan_initiate(77, 1); },
          " line 2 (seq 2): rsnrpz_chan_initiate called, rsnrpz_chan_reset recorded"},
-        {"another channel", OnChannel(2, "rsnrpz_chan_initiate"), [] { return rsnrpz_chan_initiate(77, 2); },
+        {"another channel", ReplayOnChannel(2, "rsnrpz_chan_initiate"), [] { return rsnrpz_chan_initiate(77, 2); },
          " line 2 (seq 2): rsnrpz_chan_initiate called with channel 2, recorded 1"},
-        {"another session", OnChannel(2, "rsnrpz_chan_initiate"), [] { return rsnrpz_chan_initiate(78, 1); },
+        {"another session", ReplayOnChannel(2, "rsnrpz_chan_initiate"), [] { return rsnrpz_chan_initiate(78, 1); },
          " line 2 (seq 2): rsnrpz_chan_initiate called with session 78, recorded 77"},
         {"another buffer size",
-         Record(2, "rsnrpz_meass_fetchBufferMeasurement", "\"session\":77,\"channel\":1,\"count\":4", "", 0),
+         ReplayRecord(2, "rsnrpz_meass_fetchBufferMeasurement", "\"session\":77,\"channel\":1,\"count\":4", "", 0),
          [] {
              double values[8];
              int32_t count = 0;
              return rsnrpz_meass_fetchBufferMeasurement(77, 1, 8, values, &count);
          },
          " line 2 (seq 2): rsnrpz_meass_fetchBufferMeasurement called with count 8, recorded 4"},
-        {"another resource", Open(2),
+        {"another resource", ReplayOpen(2),
          [] {
              RsnrpzSession session = 0;
              return rsnrpz_init("USB::0x0aad::0x000c::100001", 1, 1, &session);
@@ -176,7 +156,7 @@ TEST_F(SimulatedReplayTest, ACallThatDiffersFromItsRecordFailsNamingTheRecordAnd
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        replay(Open(1) + c.record + OnChannel(3, "rsnrpz_chan_initiate"));
+        replay(ReplayOpen(1) + c.record + ReplayOnChannel(3, "rsnrpz_chan_initiate"));
         RsnrpzSession session = 0;
         ASSERT_EQ(rsnrpz_init(Resource, 1, 1, &session), 0);
         ASSERT_EQ(c.call(), SimStatusReplayMismatch);
@@ -195,15 +175,15 @@ TEST_F(SimulatedReplayTest, RecordingsThatEndOrCannotBeUsedFailTheCallWithTheirO
         RsnrpzStatus status;
         std::string text;
     } cases[] = {
-        {"a call past the end", Open(1), SimStatusReplayEnded,
+        {"a call past the end", ReplayOpen(1), SimStatusReplayEnded,
          ": rsnrpz_chan_initiate called past the end of the recording (line 1, seq 1)"},
-        {"the process's next run", Open(1) + Open(1), SimStatusReplayEnded,
+        {"the process's next run", ReplayOpen(1) + ReplayOpen(1), SimStatusReplayEnded,
          ": rsnrpz_chan_initiate called past the end of the recording (line 1, seq 1)"},
-        {"cut in the middle of its last line", Open(1) + bad, SimStatusReplayUnusable,
+        {"cut in the middle of its last line", ReplayOpen(1) + bad, SimStatusReplayUnusable,
          " line 2: cut short in the middle of a record"},
-        {"a line that is no record", Open(1) + bad + "\n" + OnChannel(3, "rsnrpz_chan_initiate"),
+        {"a line that is no record", ReplayOpen(1) + bad + "\n" + ReplayOnChannel(3, "rsnrpz_chan_initiate"),
          SimStatusReplayUnusable, " line 2: not a trace record (not a JSON object)"},
-        {"a record without an input", Open(1) + Record(2, "rsnrpz_chan_initiate", "\"session\":77", "", 0),
+        {"a record without an input", ReplayOpen(1) + ReplayRecord(2, "rsnrpz_chan_initiate", "\"session\":77", "", 0),
          SimStatusReplayUnusable, " line 2 (seq 2): rsnrpz_chan_initiate without the number \"channel\" in \"in\""},
     };
     for (const Case &c : cases) {
@@ -227,7 +207,7 @@ TEST_F(SimulatedReplayTest, RecordingsThatEndOrCannotBeUsedFailTheCallWithTheirO
 
 TEST_F(SimulatedReplayTest, OneProcessIsFollowedTheFirstByDefaultOrTheOneNamed)
 {
-    const std::string two = Open(1, 10, 500) + Open(1, 20, 600) + Open(2, 11, 500) + Open(2, 21, 600);
+    const std::string two = ReplayOpen(1, 10, 500) + ReplayOpen(1, 20, 600) + ReplayOpen(2, 11, 500) + ReplayOpen(2, 21, 600);
     struct Case {
         const char *pid;
         RsnrpzSession first;
@@ -266,7 +246,7 @@ TEST_F(SimulatedReplayTest, SettingsItCannotReadStopTheReplayNamingThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         EnvironmentSet(c.variable, c.value);
-        replay(Open(1));
+        replay(ReplayOpen(1));
         RsnrpzSession session = 0;
         EXPECT_EQ(rsnrpz_init(Resource, 1, 1, &session), SimStatusReplayUnusable);
         EXPECT_EQ(message(SimStatusReplayUnusable), "Replay of " + name + c.text);
@@ -276,7 +256,7 @@ TEST_F(SimulatedReplayTest, SettingsItCannotReadStopTheReplayNamingThem)
 
 TEST_F(SimulatedReplayTest, RecordedTimingWaitsEachCallsRecordedDuration)
 {
-    const std::string slow = Record(1, "rsnrpz_init", "\"resource\":\"USB::0x0aad::0x000c::*\",\"id_query\":1,\"reset\":1",
+    const std::string slow = ReplayRecord(1, "rsnrpz_init", "\"resource\":\"USB::0x0aad::0x000c::*\",\"id_query\":1,\"reset\":1",
                                     "\"session\":77", 0, 4242, 60000);
     for (const char *timing : {"recorded", "Fast"}) {
         SCOPED_TRACE(timing);
