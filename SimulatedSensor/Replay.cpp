@@ -221,7 +221,12 @@ Next ReadRecord(ReplayState &state)
             return Next::End;
         if (state.buffer.find_first_not_of(" \t") == std::string::npos)
             continue;
-        state.record.Parse<rapidjson::kParseFullPrecisionFlag>(state.buffer.data(), state.buffer.size());
+        // The last record's values go, so that the pool holds one record at
+        // most; iterative, so that no line nests deeper than the stack holds.
+        state.record.SetNull();
+        state.record.GetAllocator().Clear();
+        state.record.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(
+            state.buffer.data(), state.buffer.size());
         if (state.record.HasParseError() || !state.record.IsObject()) {
             if (cut)
                 Fail(state, SimStatusReplayUnusable, " line %ld: cut short in the middle of a record", state.line);
