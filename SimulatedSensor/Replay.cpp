@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,7 +22,7 @@
 namespace {
 
 /* As powermeter's reader: no record of the tracer's comes near it. */
-const size_t LineLimit = 1024 * 1024;
+const size_t LineLimit = size_t{1024} * 1024;
 
 /* Longer names are shown by their end, which names the file, so that the
  * record and what differed still fit in the driver's 256 characters. */
@@ -43,7 +44,7 @@ struct ReplayState {
     RsnrpzStatus failure = 0;
     char failureText[RSNRPZ_TEXT_LENGTH] = {};
     std::string buffer;
-    rapidjson::Document record;
+    std::unique_ptr<rapidjson::Document> record; /* the last one read */
 };
 
 std::mutex Lock;
@@ -221,13 +222,13 @@ Next ReadRecord(ReplayState &state)
             return Next::End;
         if (state.buffer.find_first_not_of(" \t") == std::string::npos)
             continue;
-        // The last record's values go, so that the pool holds one record at
-        // most; iterative, so that no line nests deeper than the stack holds.
-        state.record.SetNull();
-        state.record.GetAllocator().Clear();
-        state.record.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(
+        // A document of its own for each record, so that memory holds one
+        // record at most; iterative, so that no line nests deeper than the
+        // stack holds.
+        state.record = std::make_unique<rapidjson::Document>();
+        state.record->Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(
             state.buffer.data(), state.buffer.size());
-        if (state.record.HasParseError() || !state.record.IsObject()) {
+        if (state.record->HasParseError() || !state.record->IsObject()) {
             if (cut)
                 Fail(state, SimStatusReplayUnusable, " line %ld: cut short in the middle of a record", state.line);
             else
@@ -236,7 +237,7 @@ Next ReadRecord(ReplayState &state)
             return Next::Failed;
         }
         long long process = 0;
-        bool processKnown = Whole(Member(state.record, RsnrpzRecordMember::Pid), process);
+        bool processKnown = Whole(Member(*state.record, RsnrpzRecordMember::Pid), process);
         if (!state.processChosen) {
             state.processChosen = true;
             state.processKnown = processKnown;
@@ -244,7 +245,7 @@ Next ReadRecord(ReplayState &state)
         }
         if (processKnown != state.processKnown || (processKnown && process != state.process))
             continue;
-        if (!Whole(Member(state.record, RsnrpzRecordMember::Seq), state.seq) || state.seq < 1) {
+        if (!Whole(Member(*state.record, RsnrpzRecordMember::Seq), state.seq) || state.seq < 1) {
             Fail(state, SimStatusReplayUnusable, " line %ld: not a trace record (no \"seq\" from 1)", state.line);
             return Next::Failed;
         }
@@ -271,7 +272,7 @@ RsnrpzStatus CheckInputs(ReplayState &state, RsnrpzOperation operation,
                          std::initializer_list<SimReplayArgument> inputs)
 {
     const char *name = RsnrpzOperationName(operation);
-    const rapidjson::Value *in = Member(state.record, RsnrpzRecordMember::In);
+    const rapidjson::Value *in = Member(*state.record, RsnrpzRecordMember::In);
     const SimReplayArgument *argument = inputs.begin();
     for (size_t field = RsnrpzRecordNextField(operation, RsnrpzRecordPart::In, 0);
          field < RsnrpzRecordFieldCount && argument != inputs.end();
@@ -305,7 +306,7 @@ RsnrpzStatus WriteOutputs(ReplayState &state, RsnrpzOperation operation,
                           std::initializer_list<SimReplayArgument> outputs, long long capacity)
 {
     const char *name = RsnrpzOperationName(operation);
-    const rapidjson::Value *out = Member(state.record, RsnrpzRecordMember::Out);
+    const rapidjson::Value *out = Member(*state.record, RsnrpzRecordMember::Out);
     const SimReplayArgument *argument = outputs.begin();
     for (size_t field = RsnrpzRecordNextField(operation, RsnrpzRecordPart::Out, 0);
          field < RsnrpzRecordFieldCount && argument != outputs.end();
@@ -363,9 +364,9 @@ RsnrpzStatus Answer(ReplayState &state, RsnrpzOperation operation, std::initiali
         return state.failure;
     if (next == Next::End)
         return PastTheEnd(state, operation);
-    const rapidjson::Value *op = Member(state.record, RsnrpzRecordMember::Op);
+    const rapidjson::Value *op = Member(*state.record, RsnrpzRecordMember::Op);
     long long status = 0;
-    if (op == nullptr || !op->IsString() || !Whole(Member(state.record, RsnrpzRecordMember::Status), status))
+    if (op == nullptr || !op->IsString() || !Whole(Member(*state.record, RsnrpzRecordMember::Status), status))
         return Fail(state, SimStatusReplayUnusable, " line %ld (seq %lld): not a trace record (no \"op\" or \"status\")",
                     state.line, state.seq);
     const char *name = RsnrpzOperationName(operation);
@@ -380,7 +381,7 @@ RsnrpzStatus Answer(ReplayState &state, RsnrpzOperation operation, std::initiali
         return written;
     state.lastSeq = state.seq;
     state.lastLine = state.line;
-    const rapidjson::Value *duration = Member(state.record, RsnrpzRecordMember::DurationUs);
+    const rapidjson::Value *duration = Member(*state.record, RsnrpzRecordMember::DurationUs);
     if (state.recordedTiming && duration != nullptr && duration->IsNumber() && duration->GetDouble() > 0.0)
         waitUs = duration->GetDouble();
     return static_cast<RsnrpzStatus>(status);
