@@ -135,34 +135,29 @@ struct TraceMembers {
 
 void TraceMembersOf(const rapidjson::Value &record, TraceMembers &members)
 {
+    namespace Member = RsnrpzRecordMember;
     for (auto member = record.MemberBegin(); member != record.MemberEnd(); ++member) {
         const char *name = member->name.GetString();
-        const rapidjson::Value *value = &member->value;
+        auto is = [name](const char *wanted) { return std::strcmp(name, wanted) == 0; };
         const rapidjson::Value **slot = nullptr;
+        // The first letter picks the candidates: one comparison for most members.
         switch (name[0]) {
-        case 'd': slot = std::strcmp(name, "duration_us") == 0 ? &members.durationUs : nullptr; break;
-        case 'i': slot = std::strcmp(name, "in") == 0 ? &members.in : nullptr; break;
-        case 'n': slot = std::strcmp(name, "note") == 0 ? &members.note : nullptr; break;
-        case 'o':
-            slot = std::strcmp(name, "op") == 0 ? &members.op : std::strcmp(name, "out") == 0 ? &members.out : nullptr;
-            break;
-        case 'p': slot = std::strcmp(name, "pid") == 0 ? &members.pid : nullptr; break;
+        case 'd': slot = is(Member::DurationUs) ? &members.durationUs : nullptr; break;
+        case 'i': slot = is(Member::In) ? &members.in : nullptr; break;
+        case 'n': slot = is(Member::Note) ? &members.note : nullptr; break;
+        case 'o': slot = is(Member::Op) ? &members.op : is(Member::Out) ? &members.out : nullptr; break;
+        case 'p': slot = is(Member::Pid) ? &members.pid : nullptr; break;
         case 's':
-            slot = std::strcmp(name, "seq") == 0           ? &members.seq
-                   : std::strcmp(name, "status") == 0     ? &members.status
-                   : std::strcmp(name, "start_us") == 0   ? &members.startUs
-                                                          : nullptr;
+            slot = is(Member::Seq)       ? &members.seq
+                   : is(Member::Status)  ? &members.status
+                   : is(Member::StartUs) ? &members.startUs
+                                         : nullptr;
             break;
-        case 't':
-            slot = std::strcmp(name, "time") == 0 ? &members.time
-                   : std::strcmp(name, "thread") == 0 ? &members.thread
-                                                      : nullptr;
-            break;
-        default:
-            break;
+        case 't': slot = is(Member::Time) ? &members.time : is(Member::Thread) ? &members.thread : nullptr; break;
+        default: break;
         }
         if (slot != nullptr && *slot == nullptr)
-            *slot = value;
+            *slot = &member->value;
     }
 }
 
