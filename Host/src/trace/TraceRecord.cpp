@@ -4,6 +4,7 @@
 #include "formats/JsonText.h"
 #include "formats/UtcTime.h"
 #include "RsnrpzOperations.h"
+#include "RsnrpzRecord.h"
 
 #include <cmath>
 #include <cstring>
@@ -47,6 +48,54 @@ bool TraceWhole(const rapidjson::Value *value, long long &whole)
 }
 
 
+/* Whether a member of "in" or "out" holds what the record's description
+ * says its field is. */
+bool TraceFieldFits(const rapidjson::Value &value, RsnrpzRecordKind kind)
+{
+    long long whole = 0;
+    switch (kind) {
+    case RsnrpzRecordKind::Text:
+        return value.IsString();
+    case RsnrpzRecordKind::Values:
+        if (!value.IsArray())
+            return false;
+        for (const rapidjson::Value &item : value.GetArray()) {
+            if (!item.IsNumber() && !item.IsNull())
+                return false;
+        }
+        return true;
+    case RsnrpzRecordKind::Flag:
+    case RsnrpzRecordKind::Whole:
+    case RsnrpzRecordKind::Session:
+        return TraceWhole(&value, whole);
+    }
+    return false;
+}
+
+/* What keeps the replay from answering the call from this record: every
+ * input it checks the call against, every output present as the caller
+ * would get it. Empty when nothing does. */
+std::string TraceUnreplayable(const TraceCall &call)
+{
+    const auto operation = static_cast<RsnrpzOperation>(call.operation);
+    for (const RsnrpzRecordField &field : RsnrpzRecordFields) {
+        if (field.operation != operation)
+            continue;
+        const bool input = field.part == RsnrpzRecordPart::In;
+        const rapidjson::Value *object = input ? call.in : call.out;
+        const rapidjson::Value *value = object != nullptr ? JsonMember(*object, field.name) : nullptr;
+        auto where = [&] { return std::string("\"") + field.name + "\" in \"" + (input ? "in" : "out") + "\""; };
+        if (value == nullptr || value->IsNull()) {
+            if (input)
+                return std::string(TraceOperationList[call.operation]) + " without " + where();
+            continue; /* not written: the replay leaves it too */
+        }
+        if (!TraceFieldFits(*value, field.kind))
+            return where() + " of " + TraceOperationList[call.operation] + " is not what the driver gives";
+    }
+    return std::string();
+}
+
 } // namespace
 
 const int TraceInit = TraceOperationIndex("rsnrpz_init");
@@ -86,34 +135,29 @@ struct TraceMembers {
 
 void TraceMembersOf(const rapidjson::Value &record, TraceMembers &members)
 {
+    namespace Member = RsnrpzRecordMember;
     for (auto member = record.MemberBegin(); member != record.MemberEnd(); ++member) {
         const char *name = member->name.GetString();
-        const rapidjson::Value *value = &member->value;
+        auto is = [name](const char *wanted) { return std::strcmp(name, wanted) == 0; };
         const rapidjson::Value **slot = nullptr;
+        // The first letter picks the candidates: one comparison for most members.
         switch (name[0]) {
-        case 'd': slot = std::strcmp(name, "duration_us") == 0 ? &members.durationUs : nullptr; break;
-        case 'i': slot = std::strcmp(name, "in") == 0 ? &members.in : nullptr; break;
-        case 'n': slot = std::strcmp(name, "note") == 0 ? &members.note : nullptr; break;
-        case 'o':
-            slot = std::strcmp(name, "op") == 0 ? &members.op : std::strcmp(name, "out") == 0 ? &members.out : nullptr;
-            break;
-        case 'p': slot = std::strcmp(name, "pid") == 0 ? &members.pid : nullptr; break;
+        case 'd': slot = is(Member::DurationUs) ? &members.durationUs : nullptr; break;
+        case 'i': slot = is(Member::In) ? &members.in : nullptr; break;
+        case 'n': slot = is(Member::Note) ? &members.note : nullptr; break;
+        case 'o': slot = is(Member::Op) ? &members.op : is(Member::Out) ? &members.out : nullptr; break;
+        case 'p': slot = is(Member::Pid) ? &members.pid : nullptr; break;
         case 's':
-            slot = std::strcmp(name, "seq") == 0           ? &members.seq
-                   : std::strcmp(name, "status") == 0     ? &members.status
-                   : std::strcmp(name, "start_us") == 0   ? &members.startUs
-                                                          : nullptr;
+            slot = is(Member::Seq)       ? &members.seq
+                   : is(Member::Status)  ? &members.status
+                   : is(Member::StartUs) ? &members.startUs
+                                         : nullptr;
             break;
-        case 't':
-            slot = std::strcmp(name, "time") == 0 ? &members.time
-                   : std::strcmp(name, "thread") == 0 ? &members.thread
-                                                      : nullptr;
-            break;
-        default:
-            break;
+        case 't': slot = is(Member::Time) ? &members.time : is(Member::Thread) ? &members.thread : nullptr; break;
+        default: break;
         }
         if (slot != nullptr && *slot == nullptr)
-            *slot = value;
+            *slot = &member->value;
     }
 }
 
@@ -198,6 +242,7 @@ bool TraceCallRead(const rapidjson::Value &record, TraceCall &call, std::string 
             return false;
         }
     }
+    call.unreplayable = TraceUnreplayable(call);
     return true;
 }
 
