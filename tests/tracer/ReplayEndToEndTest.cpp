@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,12 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ReplayEndToEndTest : public ::testing::Test {
+class ReplayEndToEndTest : public ScratchTest {
 protected:
     void SetUp() override
     {
         EnvironmentSimulatedSensor("7");
-        scratch = ScratchFolderOfThisTest("rsnrpz-replay-");
+        ScratchTest::SetUp();
         EnvironmentSet(TRACER_ENV_DRIVER, (ProgramFolder() / POWERMETER_DRIVER_FILE).string().c_str());
     }
 
@@ -36,8 +36,7 @@ protected:
         for (const char *name : {TRACER_ENV_DRIVER, TRACER_ENV_FILE, SIM_ENV_REPLAY})
             EnvironmentSet(name, nullptr);
         EnvironmentSimulatedSensor(nullptr);
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
+        ScratchTest::TearDown();
     }
 
     // powermeter with the plug-in whose driver is the tracer, tracing into trace.
@@ -54,14 +53,6 @@ protected:
     // powermeter with its own plug-in and the simulated sensor beside it.
     ProgramResult direct(const std::vector<std::string> &arguments) { return ProgramRun(arguments, scratch); }
 
-    fs::path write(const char *name, const std::string &content)
-    {
-        fs::path file = scratch / name;
-        std::ofstream(file, std::ios::binary) << content;
-        return file;
-    }
-
-    fs::path scratch;
 };
 
 // What a record says of the call: its operation, inputs, outputs and
@@ -103,7 +94,7 @@ TEST_F(ReplayEndToEndTest, ARecordedRunWithAPulledSensorAndFailedPollsReplaysThe
     // Readings 3 and 11 lose the sensor while they measure (three failed
     // polls); five readings after each open it is pulled, and back 300 ms
     // later, when powermeter has set it up again.
-    EnvironmentSet(SIM_ENV_TRACE, write("levels.txt", "-20\n-21\nlost\n-22\n-19\n-18\n-17\n").string().c_str());
+    EnvironmentSet(SIM_ENV_TRACE, write("levels.txt", "-20\n-21\nlost\n-22\n-19\n-18\n-17\n").c_str());
     EnvironmentSet(SIM_ENV_REMOVE_AFTER, "5");
     EnvironmentSet(SIM_ENV_BACK_AFTER_MS, "300");
     const fs::path recording = scratch / "bench.jsonl";
@@ -155,7 +146,6 @@ TEST_F(ReplayEndToEndTest, FailuresTheSimulatorCannotMakeReplayToThePlugInsAnswe
                              ReplayRecord(19, "rsnrpz_error_message",
                                           "\"session\":77,\"status_code\":" + std::to_string(overheated),
                                           "\"message\":\"Sensor overheated on bench 7\"", 0))
-                       .string()
                        .c_str());
     ProgramResult result = direct({"read", "-n", "2"});
     EXPECT_EQ(result.exitCode, ExitReadingFailed);
@@ -184,7 +174,7 @@ TEST_F(ReplayEndToEndTest, ACutRecordingOrADivergingCallIsAnErrorLineNamingTheRe
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        fs::path file = write("replayed.jsonl", c.content);
+        const fs::path file = write("replayed.jsonl", c.content);
         EnvironmentSet(SIM_ENV_REPLAY, file.string().c_str());
         ProgramResult result = direct({"read", "-n", "1"});
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
