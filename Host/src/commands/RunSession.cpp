@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string RunSessionReading(const RunSessionOptions &options, const ReadingLine &line, const PowerLimits &limits)
+std::string RunSessionReading(const RunOptions &options, const ReadingLine &line, const PowerLimits &limits)
 {
     switch (options.format) {
     case OutputFormat::Csv:
@@ -27,11 +27,11 @@ std::string RunSessionReading(const RunSessionOptions &options, const ReadingLin
 }
 
 /* The summary for people: the figures, the offset and the verdict. */
-std::string RunSessionTextSummary(const ReadingStatistics &statistics, const RunStop &stop,
-                                  const RunSessionOptions &options, const LimitVerdict &verdict)
+std::string RunSessionTextSummary(const ReadingStatistics &statistics, const RunStop &stop, double offsetDb,
+                                  const PassLimits &limits, const LimitVerdict &verdict)
 {
-    std::string text = FormatTextSummary(statistics, stop) + FormatTextOffset(options.offsetDb);
-    return options.limits.given ? text + FormatTextVerdict(options.limits, verdict, statistics.count()) : text;
+    std::string text = FormatTextSummary(statistics, stop) + FormatTextOffset(offsetDb);
+    return limits.given ? text + FormatTextVerdict(limits, verdict, statistics.count()) : text;
 }
 
 int RunSessionRefuse(const std::string &error, int code)
@@ -42,11 +42,13 @@ int RunSessionRefuse(const std::string &error, int code)
 
 } // namespace
 
-RunSession::RunSession(const RunSessionOptions &options)
-    : options_(options), progress_(options.count),
+RunSession::RunSession(const RunOptions &options, RunKind kind)
+    : options_(options), keepsRecords_(kind == RunKind::Read || !options.output.empty()),
+      progressShown_(kind == RunKind::Read), openEnded_(options.count == 0 && options.durationSeconds <= 0.0),
+      verdictLimits_(kind == RunKind::Read ? options.limits : PassLimits()), progress_(options.count),
       records_(out_, progress_, options.format == OutputFormat::Json)
 {
-    if (!options_.records)
+    if (!keepsRecords_)
         records_.discard();
 }
 
@@ -60,10 +62,10 @@ int RunSession::begin()
     // these, is refused before the sensor is touched; it is opened only
     // once the sensor is set up.
     std::string error;
-    std::string output = options_.records ? options_.output : std::string();
+    std::string output = keepsRecords_ ? options_.output : std::string();
     if (!OutputCheckCollisions({{"-o", output}, {"--plot", options_.plot}}, PluginLibraryLoadedFiles(), error))
         return RunSessionRefuse(error, ExitUsage);
-    if (options_.records &&
+    if (keepsRecords_ &&
         !out_.prepare(options_.output, options_.append, error,
                       {options_.format, FormatCsvHeader(options_.unit, options_.offsetDb != 0.0)}))
         return RunSessionRefuse(error, out_.usageError() ? ExitUsage : ExitOutputFailed);
@@ -92,10 +94,10 @@ int RunSession::begin()
     InterruptCatch();
     if (!CommandSetUp(calls_))
         return ExitSetupFailed;
-    if (options_.records && !out_.open(error))
+    if (keepsRecords_ && !out_.open(error))
         return RunSessionRefuse(error, ExitOutputFailed);
     records_.opened();
-    if (options_.records && options_.format == OutputFormat::Csv && out_.startsEmpty())
+    if (keepsRecords_ && options_.format == OutputFormat::Csv && out_.startsEmpty())
         records_.write(FormatCsvHeader(options_.unit, options_.offsetDb != 0.0));
 
     plot_.instrument = run_.instrument;
@@ -111,8 +113,13 @@ int RunSession::begin()
     return ExitSuccess;
 }
 
-RunEnd RunSession::loop(const ReadingRunPlan &plan, const ReadingRunHandlers &handlers)
+RunEnd RunSession::loop(const ReadingRunHandlers &handlers)
 {
+    ReadingRunPlan plan;
+    plan.count = options_.count;
+    plan.intervalSeconds = options_.intervalSeconds;
+    plan.durationSeconds = options_.durationSeconds;
+    plan.sensorWaitSeconds = options_.sensorWaitSeconds;
     // Records that already failed (a CSV header) end the run before it starts.
     return records_.failed() ? RunEnd::OutputFailed : ReadingRunLoop(calls_, plan, handlers);
 }
@@ -144,7 +151,7 @@ ReadingRunHandlers RunSession::handlers()
             sensorAwaySeconds_ = news.lostSeconds;
         records_.sensor(news);
     };
-    if (options_.progress)
+    if (progressShown_)
         handlers.settled = [this](const Reading &reading) { progress_.show(reading.index, reading.seconds); };
     handlers.paceMissed = [this](long index, double took) {
         records_.say("powermeter: reading " + std::to_string(index) + " took " + FormatNumber("%.3f", took) +
@@ -171,19 +178,19 @@ int RunSession::finish(const RunStop &stop)
     records_.setShown(nullptr);
     LimitVerdict verdict = judge_.verdict(statistics_);
     if (options_.format == OutputFormat::Text)
-        records_.write(RunSessionTextSummary(statistics_, stop, options_, verdict));
+        records_.write(RunSessionTextSummary(statistics_, stop, options_.offsetDb, verdictLimits_, verdict));
     else if (options_.format == OutputFormat::Json)
-        records_.write(FormatJsonSummary(statistics_, stop, options_.limits, verdict));
-    if (options_.records)
+        records_.write(FormatJsonSummary(statistics_, stop, verdictLimits_, verdict));
+    if (keepsRecords_)
         out_.close();
 
-    int result = RunSessionExitCode(stop, InterruptSignal(), options_.openEnded, statistics_.failed());
-    if (options_.limits.given && !verdict.pass && (result == ExitSuccess || result == ExitReadingFailed))
+    int result = RunSessionExitCode(stop, InterruptSignal(), openEnded_, statistics_.failed());
+    if (verdictLimits_.given && !verdict.pass && (result == ExitSuccess || result == ExitReadingFailed))
         result = ExitLimitsFailed;
     if (stop.end == RunEnd::SensorLost)
         std::fprintf(stderr, "powermeter: stopped waiting for the sensor after %.0f s (--wait-for-sensor); %ld reading%s kept\n",
                      stop.sensorAwaySeconds, statistics_.count(), statistics_.count() == 1 ? "" : "s");
-    bool recordsOnStdout = options_.records && !out_.isFile();
+    bool recordsOnStdout = keepsRecords_ && !out_.isFile();
     if (!recordsOnStdout && !out_.readerGone()) {
         // The records are elsewhere; the screen gets the summary.
         RunStop shown = stop;
@@ -192,7 +199,7 @@ int RunSession::finish(const RunStop &stop)
         OutputTarget screen;
         std::string error;
         bool ready = screen.prepare("", false, error); // "standard output is closed"
-        if (!ready || !screen.write(RunSessionTextSummary(statistics_, shown, options_, verdict))) {
+        if (!ready || !screen.write(RunSessionTextSummary(statistics_, shown, options_.offsetDb, verdictLimits_, verdict))) {
             if (!screen.readerGone()) {
                 std::fprintf(stderr, "powermeter: %s\n", (ready ? screen.failure() : error).c_str());
                 result = ExitOutputFailed;

@@ -126,24 +126,11 @@ void WatchSensorNews(WatchState &state, const SensorNews &news, std::string &los
 
 } // namespace
 
-int WatchCommandRun(const WatchOptions &options)
+int WatchCommandRun(const RunOptions &options)
 {
     if (!StandardOutputReady())
         return ExitOutputFailed;
-    RunSessionOptions session;
-    session.plugin = options.plugin;
-    session.passThrough = options.passThrough;
-    session.records = !options.output.empty();
-    session.output = options.output;
-    session.append = options.append;
-    session.format = options.format;
-    session.plot = options.plot;
-    session.intervalSeconds = options.intervalSeconds;
-    session.progress = false;
-    session.count = options.count;
-    session.openEnded = options.count == 0 && options.durationSeconds <= 0.0;
-    session.offsetDb = options.offsetDb;
-    RunSession run(session);
+    RunSession run(options, RunKind::Watch);
     int begun = run.begin();
     if (begun != 0)
         return begun;
@@ -184,11 +171,6 @@ int WatchCommandRun(const WatchOptions &options)
         display.draw(); // "waiting for the first reading" at once, not a blank screen
     }
 
-    ReadingRunPlan plan;
-    plan.count = options.count;
-    plan.intervalSeconds = options.intervalSeconds;
-    plan.durationSeconds = options.durationSeconds;
-    plan.sensorWaitSeconds = options.sensorWaitSeconds;
     ReadingRunHandlers handlers = run.handlers();
     auto record = handlers.taken;
     handlers.taken = [&](const Reading &reading) {
@@ -217,7 +199,7 @@ int WatchCommandRun(const WatchOptions &options)
         if (display.live())
             display.refresh();
     };
-    RunEnd end = run.loop(plan, handlers);
+    RunEnd end = run.loop(handlers);
     display.end();
     bool screenFailed = !display.failure().empty() || !lines.failure().empty();
     int result = run.finish(run.stop(screenFailed ? RunEnd::OutputFailed : end));
