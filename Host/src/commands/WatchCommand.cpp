@@ -4,7 +4,9 @@
 #include "formats/Numbers.h"
 #include "formats/OutputTarget.h"
 #include "formats/StandardStreams.h"
+#include "run/Interrupt.h"
 #include "run/ReadingRun.h"
+#include "terminal/LocalClock.h"
 #include "terminal/Terminal.h"
 #include "terminal/WatchScreen.h"
 
@@ -13,25 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 namespace {
-
-/* "12:03:41", local time: when something happened, for the person
- * watching. */
-std::string WatchClock()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
-}
 
 /* The live screen: drawn again after every reading, and while the run
  * waits whenever the terminal's size changed or a message left. */
@@ -41,7 +26,12 @@ public:
 
     bool begin()
     {
+        // A second Ctrl-C ends the program at once: the terminal is given
+        // back first.
+        InterruptOnExit(TerminalRestore);
         live_ = TerminalScreenBegin(stdout);
+        if (!live_)
+            InterruptOnExit(nullptr);
         utf8_ = live_ && TerminalUsesUtf8();
         return live_;
     }
@@ -81,6 +71,7 @@ public:
 
     bool end()
     {
+        InterruptOnExit(nullptr);
         if (live_ && !TerminalScreenEnd(stdout) && failure_.empty())
             failure_ = std::string("cannot write to the terminal: ") + std::strerror(errno != 0 ? errno : EIO);
         live_ = false;
@@ -104,10 +95,10 @@ void WatchSensorNews(WatchState &state, const SensorNews &news, std::string &los
 {
     switch (news.state) {
     case SensorState::SetUpAgain:
-        WatchNote(state, FormatSensorNews(news), WatchClock(), now);
+        WatchNote(state, FormatSensorNews(news), LocalClock(), now);
         return;
     case SensorState::Lost:
-        lostAt = WatchClock();
+        lostAt = LocalClock();
         state.sensor = "sensor lost " + lostAt + ", retrying";
         return;
     case SensorState::Retrying:
@@ -117,7 +108,7 @@ void WatchSensorNews(WatchState &state, const SensorNews &news, std::string &los
         // What was said of the outage leaves with it.
         state.sensor.clear();
         state.messages.clear();
-        WatchNote(state, "sensor back after " + FormatNumber("%.0f", news.lostSeconds) + " s", WatchClock(), now);
+        WatchNote(state, "sensor back after " + FormatNumber("%.0f", news.lostSeconds) + " s", LocalClock(), now);
         return;
     case SensorState::StillLost:
         return;
@@ -162,10 +153,10 @@ int WatchCommandRun(const RunOptions &options)
                 // A failed open's closing lines: the status line says it,
                 // and nothing here waits for a key.
                 if (!text.empty() && text != "Cannot open NRP_Z11 USB Power Meter" && text != "Hit any key to continue")
-                    WatchRemember(state, text, WatchClock(), display.seconds());
+                    WatchRemember(state, text, LocalClock(), display.seconds());
                 return;
             }
-            WatchNote(state, line.compare(0, 12, "powermeter: ") == 0 ? line.substr(12) : line, WatchClock(),
+            WatchNote(state, line.compare(0, 12, "powermeter: ") == 0 ? line.substr(12) : line, LocalClock(),
                       display.seconds());
         });
         display.draw(); // "waiting for the first reading" at once, not a blank screen
