@@ -2,6 +2,7 @@
 #include "cli/ProgramArguments.h"
 #include "commands/ExitCodes.h"
 #include "formats/StandardStreams.h"
+#include "messages/Messages.h"
 
 #include <csignal>
 #include <cstdio>
@@ -42,9 +43,9 @@ int main(int argc, char **argv)
     try {
         return MainRun(argc, argv);
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "powermeter: internal error: %s\n", error.what());
+        SayError(std::string("internal error: ") + error.what());
     } catch (...) {
-        std::fprintf(stderr, "powermeter: internal error: unknown exception\n");
+        SayError("internal error: unknown exception");
     }
     return ExitInternalError;
 }

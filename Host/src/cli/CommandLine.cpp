@@ -3,6 +3,7 @@
 #include "cli/OptionValues.h"
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
+#include "messages/Messages.h"
 
 #include <CLI/CLI.hpp>
 
@@ -358,8 +359,8 @@ int CommandLineRun(int argc, const char *const *argv)
 {
     // Name an unknown command before CLI11 says what it refuses.
     if (argc >= 2 && argv[1][0] != '-' && !CommandLineIsCommand(argv[1])) {
-        std::cerr << "powermeter: unknown command '" << argv[1]
-                  << "'; the commands are info, read, watch, check, plot and trace (powermeter --help)\n";
+        SayError(std::string("unknown command '") + argv[1] +
+                 "'; the commands are info, read, watch, check, plot and trace (powermeter --help)");
         return ExitUsage;
     }
     CLI::App app("Takes readings from a power-meter plug-in (the fourteen-entry-point interface).", "powermeter");
@@ -381,7 +382,7 @@ int CommandLineRun(int argc, const char *const *argv)
     } catch (const CLI::ParseError &error) {
         std::string help = argc >= 2 && CommandLineIsCommand(argv[1]) ? std::string("powermeter ") + argv[1] + " --help"
                                                                       : std::string("powermeter --help");
-        std::cerr << "powermeter: " << CommandLineErrorText(error) << " (see " << help << ")\n";
+        SayError(CommandLineErrorText(error) + " (see " + help + ")");
         return ExitUsage;
     }
     return action ? action() : ExitUsage;

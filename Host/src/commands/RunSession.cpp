@@ -4,11 +4,11 @@
 #include "formats/Numbers.h"
 #include "formats/OutputFiles.h"
 #include "formats/UtcTime.h"
+#include "messages/Messages.h"
 #include "run/CommandSupport.h"
 #include "run/Interrupt.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string RunSessionTextSummary(const ReadingStatistics &statistics, const Run
 
 int RunSessionRefuse(const std::string &error, int code)
 {
-    std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+    SayError(error);
     return code;
 }
 
@@ -74,8 +74,7 @@ int RunSession::begin()
     if (!options_.plot.empty() && !chart_.prepare(options_.plot, false, error))
         return RunSessionRefuse(error, ExitOutputFailed);
 
-    if (!calls_.start(options_.passThrough, [this](const std::string &line) { records_.pluginLine(line); }, error))
-        return RunSessionRefuse(error, ExitOutputFailed);
+    calls_.start(options_.passThrough, [this](const std::string &line, bool first) { records_.pluginLine(line, first); });
 
     // The run's record comes first; the identity needs no sensor.
     PowerMeterDescription description = calls_.describe();
@@ -154,7 +153,7 @@ ReadingRunHandlers RunSession::handlers()
     if (progressShown_)
         handlers.settled = [this](const Reading &reading) { progress_.show(reading.index, reading.seconds); };
     handlers.paceMissed = [this](long index, double took) {
-        records_.say("powermeter: reading " + std::to_string(index) + " took " + FormatNumber("%.3f", took) +
+        records_.say("reading " + std::to_string(index) + " took " + FormatNumber("%.3f", took) +
                      " s, longer than the interval of " + FormatNumber("%g", options_.intervalSeconds) +
                      " s; readings follow as fast as the sensor allows");
         if (options_.format == OutputFormat::Json)
@@ -188,8 +187,8 @@ int RunSession::finish(const RunStop &stop)
     if (verdictLimits_.given && !verdict.pass && (result == ExitSuccess || result == ExitReadingFailed))
         result = ExitLimitsFailed;
     if (stop.end == RunEnd::SensorLost)
-        std::fprintf(stderr, "powermeter: stopped waiting for the sensor after %.0f s (--wait-for-sensor); %ld reading%s kept\n",
-                     stop.sensorAwaySeconds, statistics_.count(), statistics_.count() == 1 ? "" : "s");
+        SayError("stopped waiting for the sensor after " + FormatNumber("%.0f", stop.sensorAwaySeconds) +
+                 " s (--wait-for-sensor); " + Plural(statistics_.count(), "reading", "readings") + " kept");
     bool recordsOnStdout = keepsRecords_ && !out_.isFile();
     if (!recordsOnStdout && !out_.readerGone()) {
         // The records are elsewhere; the screen gets the summary.
@@ -201,7 +200,7 @@ int RunSession::finish(const RunStop &stop)
         bool ready = screen.prepare("", false, error); // "standard output is closed"
         if (!ready || !screen.write(RunSessionTextSummary(statistics_, shown, options_.offsetDb, verdictLimits_, verdict))) {
             if (!screen.readerGone()) {
-                std::fprintf(stderr, "powermeter: %s\n", (ready ? screen.failure() : error).c_str());
+                SayError(ready ? screen.failure() : error);
                 result = ExitOutputFailed;
             }
         }
@@ -209,17 +208,17 @@ int RunSession::finish(const RunStop &stop)
     if (!out_.failure().empty()) { // a reader that went away left no failure
         std::string kept = lastRecorded_ > 0 ? "the last reading recorded whole is reading " + std::to_string(lastRecorded_)
                                              : std::string("no reading was recorded");
-        std::fprintf(stderr, "powermeter: %s; %s\n", out_.failure().c_str(), kept.c_str());
+        SayError(out_.failure() + "; " + kept);
         result = ExitOutputFailed;
     }
     // The chart of whatever was taken, however the run ended.
     if (!options_.plot.empty()) {
         std::string error;
         if (SvgPlotWriteFile(options_.plot, SvgPlotRender(plot_), error)) {
-            std::fprintf(stderr, "powermeter: wrote %s (%zu reading%s)\n", options_.plot.c_str(), plot_.points.size(),
-                         plot_.points.size() == 1 ? "" : "s");
+            SayNote("wrote " + options_.plot + " (" +
+                    Plural(static_cast<long long>(plot_.points.size()), "reading", "readings") + ")");
         } else {
-            std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+            SayError(error);
             result = ExitOutputFailed;
         }
     }

@@ -4,6 +4,7 @@
 #include "formats/Numbers.h"
 #include "formats/OutputTarget.h"
 #include "formats/StandardStreams.h"
+#include "messages/Messages.h"
 #include "run/Interrupt.h"
 #include "run/ReadingRun.h"
 #include "terminal/LocalClock.h"
@@ -12,7 +13,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -144,20 +144,23 @@ int WatchCommandRun(const RunOptions &options)
     const char *term = std::getenv("TERM");
     state.colour = live && (noColour == nullptr || *noColour == '\0') && (term == nullptr || std::strcmp(term, "dumb") != 0);
     if (live) {
-        run.records().setShown([&](const std::string &line, RunRecords::RunLine kind) {
-            const std::string plugin = "plugin: ";
-            if (kind == RunRecords::RunLine::Sensor)
+        run.records().setShown([&](RunRecords::RunLine kind, const std::string &text) {
+            switch (kind) {
+            case RunRecords::RunLine::Sensor:
                 return; // the status line tells it
-            if (kind == RunRecords::RunLine::Plugin) {
-                std::string text = line.compare(0, plugin.size(), plugin) == 0 ? line.substr(plugin.size()) : "";
-                // A failed open's closing lines: the status line says it,
-                // and nothing here waits for a key.
-                if (!text.empty() && text != "Cannot open NRP_Z11 USB Power Meter" && text != "Hit any key to continue")
+            case RunRecords::RunLine::PluginFollowing:
+                // The screen keeps three messages: the first line of each
+                // call, which says what failed, not what follows it (a
+                // failed open's closing lines; nothing here waits for a key).
+                return;
+            case RunRecords::RunLine::Plugin:
+                if (!text.empty())
                     WatchRemember(state, text, LocalClock(), display.seconds());
                 return;
+            case RunRecords::RunLine::Note:
+                WatchNote(state, text, LocalClock(), display.seconds());
+                return;
             }
-            WatchNote(state, line.compare(0, 12, "powermeter: ") == 0 ? line.substr(12) : line, LocalClock(),
-                      display.seconds());
         });
         display.draw(); // "waiting for the first reading" at once, not a blank screen
     }
@@ -195,8 +198,7 @@ int WatchCommandRun(const RunOptions &options)
     bool screenFailed = !display.failure().empty() || !lines.failure().empty();
     int result = run.finish(run.stop(screenFailed ? RunEnd::OutputFailed : end));
     if (screenFailed && result != ExitOutputFailed) {
-        std::fprintf(stderr, "powermeter: %s\n",
-                     (display.failure().empty() ? lines.failure() : display.failure()).c_str());
+        SayError(display.failure().empty() ? lines.failure() : display.failure());
         result = ExitOutputFailed;
     }
     return result;

@@ -1,6 +1,7 @@
 #include "formats/StandardStreams.h"
 
 #include "files/FileSystem.h"
+#include "messages/Messages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,7 +46,7 @@ bool StandardOutputReady()
 {
     if (!StandardOutputWasClosed)
         return true;
-    std::fprintf(stderr, "powermeter: %s\n", StandardOutputFailure(0).c_str());
+    SayError(StandardOutputFailure(0));
     return false;
 }
 
@@ -55,6 +56,6 @@ bool StandardOutputFinish()
     bool flushed = std::fflush(stdout) == 0;
     if (flushed && !std::ferror(stdout))
         return true;
-    std::fprintf(stderr, "powermeter: %s\n", StandardOutputFailure(errno).c_str());
+    SayError(StandardOutputFailure(errno));
     return false;
 }
