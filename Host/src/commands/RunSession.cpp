@@ -99,15 +99,20 @@ int RunSession::begin()
     if (keepsRecords_ && options_.format == OutputFormat::Csv && out_.startsEmpty())
         records_.write(FormatCsvHeader(options_.unit, options_.offsetDb != 0.0));
 
-    plot_.instrument = run_.instrument;
-    plot_.date = run_.startedUtc.substr(0, 10);
-    plot_.powerMinimum = run_.limits.minimum;
-    plot_.powerMaximum = run_.limits.maximum;
-    if (options_.offsetDb != 0.0) {
-        // The limits are the sensor's; the readings carry the offset.
-        plot_.offsetDb = options_.offsetDb;
-        plot_.powerMinimum += options_.offsetDb;
-        plot_.powerMaximum += options_.offsetDb;
+    if (!options_.plot.empty()) {
+        // What plot gathers from a file, gathered as the run goes: memory
+        // of a fixed size, however long the run.
+        plot_ = std::make_unique<PlotData>();
+        plot_->instrument = run_.instrument;
+        plot_->date = run_.startedUtc.substr(0, 10);
+        plot_->powerMinimum = run_.limits.minimum;
+        plot_->powerMaximum = run_.limits.maximum;
+        if (options_.offsetDb != 0.0) {
+            // The limits are the sensor's; the readings carry the offset.
+            plot_->offsetDb = options_.offsetDb;
+            plot_->powerMinimum += options_.offsetDb;
+            plot_->powerMaximum += options_.offsetDb;
+        }
     }
     return ExitSuccess;
 }
@@ -140,8 +145,8 @@ ReadingRunHandlers RunSession::handlers()
             return false;
         statistics_.add(line.dbm, line.flag != LimitFlag::Inside);
         judge_.add(line.index, line.dbm);
-        if (!options_.plot.empty())
-            plot_.points.push_back({reading.seconds, line.dbm});
+        if (plot_)
+            plot_->add(reading.seconds, line.dbm);
         lastRecorded_ = reading.index;
         return true;
     };
@@ -212,11 +217,10 @@ int RunSession::finish(const RunStop &stop)
         result = ExitOutputFailed;
     }
     // The chart of whatever was taken, however the run ended.
-    if (!options_.plot.empty()) {
+    if (plot_) {
         std::string error;
-        if (SvgPlotWriteFile(options_.plot, SvgPlotRender(plot_), error)) {
-            SayNote("wrote " + options_.plot + " (" +
-                    Plural(static_cast<long long>(plot_.points.size()), "reading", "readings") + ")");
+        if (SvgPlotWriteFile(options_.plot, SvgPlotRender(*plot_), error)) {
+            SayNote("wrote " + options_.plot + " (" + Plural(plot_->count(), "reading", "readings") + ")");
         } else {
             SayError(error);
             result = ExitOutputFailed;

@@ -16,6 +16,7 @@
 #include "run/ReadingRun.h"
 #include "terminal/ProgressLine.h"
 
+#include <memory>
 #include <string>
 
 /* What the command does with the run: read writes records (stdout by
@@ -70,7 +71,7 @@ private:
     ReadingStatistics statistics_;
     LimitJudge judge_{verdictLimits_};
     DriverIdentity driver_;
-    PlotRun plot_;
+    std::unique_ptr<PlotData> plot_; /* the chart's, when one is drawn: bounded */
     double sensorAwaySeconds_ = 0.0;
     long lastRecorded_ = 0; /* the index of the last reading written whole */
 };
