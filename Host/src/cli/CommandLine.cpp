@@ -3,6 +3,7 @@
 #include "cli/OptionValues.h"
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
+#include "messages/Messages.h"
 
 #include <CLI/CLI.hpp>
 
@@ -12,7 +13,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -74,30 +74,22 @@ const CLI::Validator CommandLineChartName(
     },
     "");
 
-/* A time, rewritten in seconds for the option's double. */
-const CLI::Validator CommandLineSeconds(
-    [](std::string &text) -> std::string {
-        double seconds = 0.0;
-        std::string problem = OptionSeconds(text, seconds);
-        if (problem.empty())
-            text = std::to_string(seconds);
-        return problem;
-    },
-    "");
-
-const CLI::Validator CommandLineCount(
-    [](std::string &text) -> std::string {
-        long count = 0;
-        return OptionCount(text, count);
-    },
-    "");
-
-const CLI::Validator CommandLineOffset(
-    [](std::string &text) -> std::string {
-        double db = 0.0;
-        return OptionOffset(text, db);
-    },
-    "");
+/* An option whose text is read once, in its own callback: read() sets the
+ * value and returns "", or says what is wrong, named after the option as
+ * CLI11 names a validator's complaint. */
+CLI::Option *CommandLineValue(CLI::App &command, const std::string &names,
+                              const std::function<std::string(const std::string &)> &read, const std::string &help)
+{
+    std::string name = names.substr(names.rfind(',') + 1);
+    return command.add_option_function<std::string>(
+        names,
+        [read, name](const std::string &text) {
+            std::string problem = read(text);
+            if (!problem.empty())
+                throw CLI::ValidationError(name, problem);
+        },
+        help);
+}
 
 /* One of words, in any case, through CLI11's own transformer; our words
  * when it is none of them. */
@@ -117,53 +109,46 @@ CLI::Validator CommandLineChoice(const std::map<std::string, Enum> &choices, con
         "");
 }
 
+/* ---- What is said once a command's options are read ---------------------
+ * In our words, not CLI11's: each throws a ValidationError with the
+ * sentence itself. */
+
+/* Arguments the command does not take (CLI11 keeps them, allow_extras). */
+void CommandLineUnexpected(const std::vector<std::string> &extra)
+{
+    if (extra.empty())
+        return;
+    std::string said = extra.size() == 1 ? "unexpected argument:" : "unexpected arguments:";
+    for (const std::string &word : extra)
+        said.append(" ").append(word);
+    throw CLI::ValidationError(said);
+}
+
+/* option given without needed. */
+void CommandLineNeeds(const CLI::Option *option, const CLI::Option *needed)
+{
+    if (option->count() > 0 && needed->count() == 0)
+        throw CLI::ValidationError(option->get_name() + " needs " + needed->get_name());
+}
+
+void CommandLineRequired(const CLI::Option *option)
+{
+    if (option->count() == 0)
+        throw CLI::ValidationError(option->get_name() + " is missing");
+}
+
+/* Runs checks once the command's options are read, after its unexpected
+ * arguments are refused. */
+void CommandLineOnceRead(CLI::App *command, const std::function<void()> &checks)
+{
+    command->allow_extras();
+    command->callback([command, checks] {
+        CommandLineUnexpected(command->remaining());
+        checks();
+    });
+}
+
 /* ---- Options shared by commands ------------------------------------------ */
-
-/* --interval and --duration. */
-void CommandLinePace(CLI::App &command, double &interval, double &duration)
-{
-    command.add_option("--interval", interval,
-                       "Start a reading every TIME (one that takes longer just delays the next); "
-                       "TIME is 500ms, 2s, 10m, 1h or seconds")
-        ->type_name("TIME")
-        ->transform(CommandLineSeconds);
-    command.add_option("--duration", duration, "Start no reading after TIME; alone, read until then")
-        ->type_name("TIME")
-        ->transform(CommandLineSeconds);
-}
-
-/* A time from 0 (with a unit, as --interval), or "forever"; rewritten in
- * seconds, "forever" kept. */
-const CLI::Validator CommandLineWait(
-    [](std::string &text) -> std::string {
-        if (text == "forever")
-            return std::string();
-        double seconds = 0.0;
-        if (OptionSeconds(text, seconds).empty() || (OptionDecimal(text, seconds) && seconds == 0.0)) {
-            text = std::to_string(seconds);
-            return std::string();
-        }
-        return "must be a time like 30s or 5m (a bare number is seconds), 0, or forever, not '" + text + "'";
-    },
-    "");
-
-/* --wait-for-sensor TIME|forever; its default depends on the run. */
-CLI::Option *CommandLineWaitForSensor(CLI::App &command, std::string &wait, const char *byDefault)
-{
-    return command
-        .add_option("--wait-for-sensor", wait,
-                    std::string("How long a lost sensor is set up again, once a second, before the run ends "
-                                "with exit code 4 (default: ") +
-                        byDefault + ")")
-        ->type_name("TIME|forever")
-        ->transform(CommandLineWait);
-}
-
-/* "forever" is below 0. */
-double CommandLineWaitSeconds(const std::string &wait)
-{
-    return wait == "forever" ? -1.0 : std::strtod(wait.c_str(), nullptr);
-}
 
 void CommandLinePlugin(CLI::App &command, std::string &plugin)
 {
@@ -185,33 +170,73 @@ CLI::Option *CommandLineFormat(CLI::App &command, OutputFormat &format, bool wit
                                                     "text or json"));
 }
 
-/* --offset DB. */
-void CommandLineOffsetOption(CLI::App &command, double &offsetDb)
-{
-    command.add_option("--offset", offsetDb,
-                       "Add DB to every reading, e.g. 30 for a 30 dB attenuator in front of the sensor")
-        ->type_name("DB")
-        ->check(CommandLineOffset);
-}
+/* How read and watch word the options they share in their own way. */
+struct RunOptionWords {
+    const char *count;
+    const char *waitDefault;
+    const char *output;
+    const char *append;
+    const char *limits;
+};
 
-/* --limits LOW,HIGH, read into limits once parsed. */
-CLI::Option *CommandLineLimitsOption(CLI::App &command, std::string &text, const char *help)
-{
-    return command.add_option("--limits", text, help)
-        ->type_name("LOW,HIGH")
-        ->check(CLI::Validator(
-            [](std::string &value) -> std::string {
-                double low = 0.0, high = 0.0;
-                return OptionLimits(value, low, high);
-            },
-            ""));
-}
+/* The shared options a command's callback looks at again. */
+struct RunOptionsGiven {
+    CLI::Option *count;
+    CLI::Option *wait;
+    CLI::Option *output;
+    CLI::Option *format;
+    CLI::Option *limits;
+    CLI::Option *append;
+};
 
-void CommandLineLimitsFrom(const std::string &text, PassLimits &limits)
+/* Every option of a run that read and watch share, registered once. */
+RunOptionsGiven CommandLineRunOptions(CLI::App &command, RunOptions &run, const RunOptionWords &words)
 {
-    if (text.empty())
-        return;
-    limits.given = OptionLimits(text, limits.low, limits.high).empty();
+    RunOptionsGiven given{};
+    given.count = CommandLineValue(
+                      command, "-n,--count", [&run](const std::string &text) { return OptionCount(text, run.count); },
+                      words.count)
+                      ->type_name("COUNT");
+    CommandLineValue(
+        command, "--interval", [&run](const std::string &text) { return OptionSeconds(text, run.intervalSeconds); },
+        "Start a reading every TIME (one that takes longer just delays the next); "
+        "TIME is 500ms, 2s, 10m, 1h or seconds")
+        ->type_name("TIME");
+    CommandLineValue(
+        command, "--duration", [&run](const std::string &text) { return OptionSeconds(text, run.durationSeconds); },
+        "Start no reading after TIME; alone, read until then")
+        ->type_name("TIME");
+    given.wait = CommandLineValue(
+                     command, "--wait-for-sensor",
+                     [&run](const std::string &text) { return OptionWait(text, run.sensorWaitSeconds); },
+                     std::string("How long a lost sensor is set up again, once a second, before the run ends "
+                                 "with exit code 4 (default: ") +
+                         words.waitDefault + ")")
+                     ->type_name("TIME|forever");
+    given.output =
+        command.add_option("-o,--output", run.output, words.output)->type_name("FILE")->check(CommandLineNotEmpty);
+    given.append = command.add_flag("--append", run.append, words.append);
+    given.format = CommandLineFormat(command, run.format, true);
+    command.add_option("--plot", run.plot, "Draw the run as an SVG chart into FILE.svg when it ends")
+        ->type_name("FILE.svg")
+        ->check(CommandLineNotEmpty)
+        ->check(CommandLineChartName);
+    CommandLineValue(
+        command, "--offset", [&run](const std::string &text) { return OptionOffset(text, run.offsetDb); },
+        "Add DB to every reading, e.g. 30 for a 30 dB attenuator in front of the sensor")
+        ->type_name("DB");
+    given.limits = CommandLineValue(
+                       command, "--limits",
+                       [&run](const std::string &text) {
+                           std::string problem = OptionLimits(text, run.limits.low, run.limits.high);
+                           run.limits.given = problem.empty();
+                           return problem;
+                       },
+                       words.limits)
+                       ->type_name("LOW,HIGH");
+    CommandLinePlugin(command, run.plugin);
+    command.add_flag("--raw-plugin-output", run.passThrough, CommandLineRawHelp);
+    return given;
 }
 
 /* ---- One function per command -------------------------------------------- */
@@ -223,70 +248,50 @@ void CommandLineInfo(CLI::App &app, CommandAction &action)
     CommandLineCommon(*command);
     CommandLinePlugin(*command, info->plugin);
     CommandLineFormat(*command, info->format, false);
-    command->callback([info, &action] { action = [info] { return InfoCommandRun(*info); }; });
+    CommandLineOnceRead(command, [info, &action] { action = [info] { return InfoCommandRun(*info); }; });
 }
 
 void CommandLineRead(CLI::App &app, CommandAction &action)
 {
-    auto read = std::make_shared<ReadOptions>();
+    auto read = std::make_shared<RunOptions>();
+    read->count = 10;
+    read->sensorWaitSeconds = 30.0;
     auto continuous = std::make_shared<bool>(false);
-    auto limits = std::make_shared<std::string>();
     CLI::App *command = app.add_subcommand("read", "Set the sensor up and take readings");
     CommandLineCommon(*command);
-    CLI::Option *count = command->add_option("-n,--count", read->count, "Number of readings (default 10)")
-                             ->type_name("COUNT")
-                             ->check(CommandLineCount);
-    command->add_flag("--continuous", *continuous, "Read until Ctrl-C")->excludes(count);
-    CommandLinePace(*command, read->intervalSeconds, read->durationSeconds);
-    CommandLineFormat(*command, read->format, true);
+    RunOptionsGiven given = CommandLineRunOptions(
+        *command, *read,
+        {"Number of readings (default 10)", "30 with -n, until the end of --duration, forever with --continuous",
+         "Write the readings to FILE, opened once the sensor is set up, instead of stdout (- is stdout); the "
+         "summary still goes to stdout",
+         "Add to the end of FILE instead of replacing it, if it holds the same kind of records (CSV: the same "
+         "header)",
+         "Judge the run: PASS when its mean (see --limit-on) lies within LOW..HIGH dBm, after the offset; FAIL "
+         "exits with code 6"});
+    CLI::Option *continuousOption = command->add_flag("--continuous", *continuous, "Read until Ctrl-C");
     CLI::Option *unit =
         command->add_option("--unit", read->unit, "dBm (default), mW or W, for text and CSV (JSON is always dBm)")
             ->type_name("UNIT")
             ->transform(CommandLineChoice<PowerUnit>(
                 {{"dBm", PowerUnit::Dbm}, {"mW", PowerUnit::Milliwatt}, {"W", PowerUnit::Watt}}, "dBm, mW or W"));
-    CommandLineOffsetOption(*command, read->offsetDb);
-    CLI::Option *limitsOption =
-        CommandLineLimitsOption(*command, *limits,
-                                "Judge the run: PASS when its mean (see --limit-on) lies within LOW..HIGH dBm, "
-                                "after the offset; FAIL exits with code 6");
-    command->add_option("--limit-on", read->limits.rule, "mean (default) or every: what --limits judges")
+    CLI::Option *limitOn = command->add_option("--limit-on", read->limits.rule, "mean (default) or every: what --limits judges")
         ->type_name("WHAT")
-        ->needs(limitsOption)
         ->transform(CommandLineChoice<LimitRule>({{"mean", LimitRule::Mean}, {"every", LimitRule::Every}},
-                                             "mean or every"));
-    CLI::Option *output =
-        command
-            ->add_option("-o,--output", read->output,
-                         "Write the readings to FILE, opened once the sensor is set up, instead of stdout (- is "
-                         "stdout); the summary still goes to stdout")
-            ->type_name("FILE")
-            ->check(CommandLineNotEmpty);
-    command
-        ->add_flag("--append", read->append,
-                   "Add to the end of FILE instead of replacing it, if it holds the same kind of records (CSV: "
-                   "the same header)")
-        ->needs(output);
-    command->add_option("--plot", read->plot, "Draw the run as an SVG chart into FILE.svg when it ends")
-        ->type_name("FILE.svg")
-        ->check(CommandLineNotEmpty)
-        ->check(CommandLineChartName);
-    auto wait = std::make_shared<std::string>();
-    CommandLineWaitForSensor(*command, *wait, "30 with -n, until the end of --duration, forever with --continuous");
-    CommandLinePlugin(*command, read->plugin);
-    command->add_flag("--raw-plugin-output", read->passThrough, CommandLineRawHelp);
-    command->callback([read, continuous, limits, count, unit, wait, &action] {
+                                                 "mean or every"));
+    CommandLineOnceRead(command, [read, continuous, given, unit, continuousOption, limitOn, &action] {
+        if (continuousOption->count() > 0 && given.count->count() > 0)
+            throw CLI::ValidationError("--count and --continuous cannot be used together");
+        CommandLineNeeds(given.append, given.output);
+        CommandLineNeeds(limitOn, given.limits);
         // JSON's fields name their unit (dbm, mean_mw): another is refused,
         // not silently ignored.
         if (read->format == OutputFormat::Json && unit->count() > 0 && read->unit != PowerUnit::Dbm)
             throw CLI::ValidationError("--unit", "applies to text and CSV; JSON is always in dBm (fields dbm, mean_mw)");
-        CommandLineLimitsFrom(*limits, read->limits);
         // Until Ctrl-C, or for as long as --duration says when no count is given.
-        if (*continuous || (read->durationSeconds > 0.0 && count->count() == 0))
+        if (*continuous || (read->durationSeconds > 0.0 && given.count->count() == 0))
             read->count = 0;
         // A script's run of COUNT readings must end; a logger waits.
-        if (!wait->empty())
-            read->sensorWaitSeconds = CommandLineWaitSeconds(*wait);
-        else if (read->count == 0)
+        if (given.wait->count() == 0 && read->count == 0)
             read->sensorWaitSeconds = -1.0;
         action = [read] { return ReadCommandRun(*read); };
     });
@@ -294,37 +299,18 @@ void CommandLineRead(CLI::App &app, CommandAction &action)
 
 void CommandLineWatch(CLI::App &app, CommandAction &action)
 {
-    auto watch = std::make_shared<WatchOptions>();
-    auto limits = std::make_shared<std::string>();
+    auto watch = std::make_shared<RunOptions>();
     CLI::App *command = app.add_subcommand("watch", "Live display of the readings until Ctrl-C");
     CommandLineCommon(*command);
-    command->add_option("-n,--count", watch->count, "Stop after this many readings")
-        ->type_name("COUNT")
-        ->check(CommandLineCount);
-    CommandLinePace(*command, watch->intervalSeconds, watch->durationSeconds);
-    auto wait = std::make_shared<std::string>();
-    CommandLineWaitForSensor(*command, *wait, "forever; a --duration ends the wait too");
-    CLI::Option *output =
-        command
-            ->add_option("-o,--output", watch->output,
-                         "Also write the readings to FILE, as read does, opened once the sensor is set up")
-            ->type_name("FILE")
-            ->check(CommandLineNotEmpty);
-    CommandLineFormat(*command, watch->format, true)->needs(output);
-    command->add_flag("--append", watch->append, "Add to the end of FILE instead of replacing it")->needs(output);
-    command->add_option("--plot", watch->plot, "Draw the run as an SVG chart into FILE.svg when it ends")
-        ->type_name("FILE.svg")
-        ->check(CommandLineNotEmpty)
-        ->check(CommandLineChartName);
-    CommandLineOffsetOption(*command, watch->offsetDb);
-    CommandLineLimitsOption(*command, *limits,
-                            "Draw the band LOW..HIGH dBm (after the offset) on the trend and mark a reading outside it");
-    CommandLinePlugin(*command, watch->plugin);
-    command->add_flag("--raw-plugin-output", watch->passThrough, CommandLineRawHelp);
-    command->callback([watch, limits, wait, &action] {
-        CommandLineLimitsFrom(*limits, watch->limits);
-        if (!wait->empty())
-            watch->sensorWaitSeconds = CommandLineWaitSeconds(*wait);
+    RunOptionsGiven given = CommandLineRunOptions(
+        *command, *watch,
+        {"Stop after this many readings", "forever; a --duration ends the wait too",
+         "Also write the readings to FILE, as read does, opened once the sensor is set up",
+         "Add to the end of FILE instead of replacing it",
+         "Draw the band LOW..HIGH dBm (after the offset) on the trend and mark a reading outside it"});
+    CommandLineOnceRead(command, [watch, given, &action] {
+        CommandLineNeeds(given.append, given.output);
+        CommandLineNeeds(given.format, given.output);
         action = [watch] { return WatchCommandRun(*watch); };
     });
 }
@@ -339,7 +325,7 @@ void CommandLineCheck(CLI::App &app, CommandAction &action)
     command->add_flag("--live", check->live, "Also set the sensor up and take three readings");
     command->add_flag("--raw-plugin-output", check->passThrough, CommandLineRawHelp);
     CommandLineFormat(*command, check->format, false);
-    command->callback([check, &action] { action = [check] { return CheckCommandRun(*check); }; });
+    CommandLineOnceRead(command, [check, &action] { action = [check] { return CheckCommandRun(*check); }; });
 }
 
 void CommandLinePlot(CLI::App &app, CommandAction &action)
@@ -347,16 +333,18 @@ void CommandLinePlot(CLI::App &app, CommandAction &action)
     auto plot = std::make_shared<PlotOptions>();
     CLI::App *command = app.add_subcommand("plot", "Draw a saved run (CSV or JSON Lines) as an SVG chart");
     CommandLineCommon(*command);
-    command->add_option("RUN", plot->run, "The run, as read --format csv or json wrote it")
-        ->type_name("FILE")
-        ->required()
-        ->check(CommandLineNotEmpty);
-    command->add_option("-o,--output", plot->output, "The SVG file to write")
-        ->type_name("FILE.svg")
-        ->required()
-        ->check(CommandLineNotEmpty)
-        ->check(CommandLineChartName);
-    command->callback([plot, &action] { action = [plot] { return PlotCommandRun(*plot); }; });
+    CLI::Option *run = command->add_option("RUN", plot->run, "The run, as read --format csv or json wrote it")
+                           ->type_name("FILE")
+                           ->check(CommandLineNotEmpty);
+    CLI::Option *output = command->add_option("-o,--output", plot->output, "The SVG file to write (required)")
+                              ->type_name("FILE.svg")
+                              ->check(CommandLineNotEmpty)
+                              ->check(CommandLineChartName);
+    CommandLineOnceRead(command, [plot, run, output, &action] {
+        CommandLineRequired(run);
+        CommandLineRequired(output);
+        action = [plot] { return PlotCommandRun(*plot); };
+    });
 }
 
 void CommandLineTrace(CLI::App &app, CommandAction &action)
@@ -365,51 +353,32 @@ void CommandLineTrace(CLI::App &app, CommandAction &action)
     CLI::App *command =
         app.add_subcommand("trace", "Summarise a driver trace written by the tracing driver library");
     CommandLineCommon(*command);
-    command->add_option("FILE", trace->file, "The trace (JSON Lines)")
-        ->type_name("FILE")
-        ->required()
-        ->check(CommandLineNotEmpty);
+    CLI::Option *file = command->add_option("FILE", trace->file, "The trace (JSON Lines)")
+                            ->type_name("FILE")
+                            ->check(CommandLineNotEmpty);
     CommandLineFormat(*command, trace->format, false);
-    command->callback([trace, &action] { action = [trace] { return TraceCommandRun(*trace); }; });
+    CommandLineOnceRead(command, [trace, file, &action] {
+        CommandLineRequired(file);
+        action = [trace] { return TraceCommandRun(*trace); };
+    });
 }
 
-/* A parse error in our words, without "powermeter: ". */
+/* A parse error without "powermeter: ". Our checks throw ValidationError
+ * with their sentence; CLI11 itself refuses only an option given twice or
+ * without its value, and a value its type cannot hold (a flag given one),
+ * which are said from the option's name at the start of its text. */
 std::string CommandLineErrorText(const CLI::ParseError &error)
 {
     std::string text = error.what();
-    auto after = [&](const std::string &marker) {
+    std::string option = text.substr(0, text.find(':'));
+    if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr)
+        return option + (text.find("At Most") != std::string::npos ? " is given more than once" : " needs a value");
+    if (dynamic_cast<const CLI::ConversionError *>(&error) != nullptr) {
+        const std::string marker = "convert: ";
         std::size_t at = text.find(marker);
-        return at == std::string::npos ? text : text.substr(at + marker.size());
-    };
-    auto before = [&](const std::string &marker) { return text.substr(0, text.find(marker)); };
-    if (dynamic_cast<const CLI::ExtrasError *>(&error) != nullptr) {
-        // CLI11 lists them last first; say them as they were typed.
-        std::istringstream words(after("expected: "));
-        std::vector<std::string> typed;
-        for (std::string word; words >> word;)
-            typed.insert(typed.begin(), word);
-        std::string said = typed.size() == 1 ? "unexpected argument:" : "unexpected arguments:";
-        for (const std::string &word : typed)
-            said.append(" ").append(word);
-        return said;
+        return "cannot read " + (at == std::string::npos ? text : text.substr(at + marker.size()));
     }
-    if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr) {
-        if (text.find("At Most") != std::string::npos)
-            return before(":") + " is given more than once";
-        return before(":") + " needs a value";
-    }
-    if (dynamic_cast<const CLI::RequiredError *>(&error) != nullptr) {
-        if (text.find("subcommand") != std::string::npos)
-            return "say which command: info, read, watch, check, plot or trace";
-        return before(" is required") + " is missing";
-    }
-    if (dynamic_cast<const CLI::ExcludesError *>(&error) != nullptr)
-        return before(" excludes") + " and" + after(" excludes") + " cannot be used together";
-    if (dynamic_cast<const CLI::RequiresError *>(&error) != nullptr)
-        return before(" requires") + " needs" + after(" requires");
-    if (dynamic_cast<const CLI::ConversionError *>(&error) != nullptr)
-        return "cannot read " + after("convert: ");
-    return text; // ValidationError: "--option: " and our own words
+    return text;
 }
 
 } // namespace
@@ -418,13 +387,14 @@ int CommandLineRun(int argc, const char *const *argv)
 {
     // Name an unknown command before CLI11 says what it refuses.
     if (argc >= 2 && argv[1][0] != '-' && !CommandLineIsCommand(argv[1])) {
-        std::cerr << "powermeter: unknown command '" << argv[1]
-                  << "'; the commands are info, read, watch, check, plot and trace (powermeter --help)\n";
+        SayError(std::string("unknown command '") + argv[1] +
+                 "'; the commands are info, read, watch, check, plot and trace (powermeter --help)");
         return ExitUsage;
     }
     CLI::App app("Takes readings from a power-meter plug-in (the fourteen-entry-point interface).", "powermeter");
     CommandLineCommon(app);
-    app.require_subcommand(1);
+    app.allow_extras();
+    app.require_subcommand(0, 1);
 
     CommandAction action;
     CommandLineInfo(app, action);
@@ -436,13 +406,16 @@ int CommandLineRun(int argc, const char *const *argv)
 
     try {
         app.parse(argc, argv);
+        CommandLineUnexpected(app.remaining());
+        if (!action)
+            throw CLI::ValidationError("say which command: info, read, watch, check, plot or trace");
     } catch (const CLI::Success &done) {
         return app.exit(done); // --help, --version
     } catch (const CLI::ParseError &error) {
         std::string help = argc >= 2 && CommandLineIsCommand(argv[1]) ? std::string("powermeter ") + argv[1] + " --help"
                                                                       : std::string("powermeter --help");
-        std::cerr << "powermeter: " << CommandLineErrorText(error) << " (see " << help << ")\n";
+        SayError(CommandLineErrorText(error) + " (see " + help + ")");
         return ExitUsage;
     }
-    return action ? action() : ExitUsage;
+    return action();
 }

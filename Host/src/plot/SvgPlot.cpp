@@ -1,17 +1,12 @@
 #include "plot/SvgPlot.h"
 
-#include "formats/OutputFiles.h"
+#include "files/OutputFiles.h"
 #include "plot/PlotFrame.h"
 #include "plot/SvgDocument.h"
 
 std::string SvgPlotRender(const PlotData &data)
 {
     return SvgDocument(data).render();
-}
-
-std::string SvgPlotRender(const PlotRun &run)
-{
-    return SvgPlotRender(*PlotDataOf(run));
 }
 
 bool SvgPlotWriteFile(const std::string &path, const std::string &svg, std::string &error)

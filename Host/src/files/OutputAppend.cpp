@@ -1,6 +1,6 @@
-#include "formats/OutputAppend.h"
+#include "files/OutputAppend.h"
 
-#include "formats/OutputTarget.h"
+#include "files/FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -36,8 +36,8 @@ std::string OutputWrites(const OutputRecords &records)
     return "text";
 }
 
-} // namespace
-
+/* What an existing file's first line says it holds, for messages: "CSV
+ * with the columns ...", "JSON Lines of a run", "text", ... */
 std::string OutputAppendHolds(const std::string &firstLine)
 {
     if (firstLine.find('\0') != std::string::npos)
@@ -55,6 +55,9 @@ std::string OutputAppendHolds(const std::string &firstLine)
     return "text";
 }
 
+/* Whether records may be added after a file whose first line is
+ * firstLine (without its line end; the file is not empty); if not, why:
+ * "it holds ...; this run writes ...". */
 bool OutputAppendFits(const std::string &firstLine, const OutputRecords &records, std::string &why)
 {
     std::string holds = OutputAppendHolds(firstLine);
@@ -75,13 +78,15 @@ bool OutputAppendFits(const std::string &firstLine, const OutputRecords &records
     return fits;
 }
 
+} // namespace
+
 bool OutputAppendCheck(const std::string &path, const OutputRecords &records, bool &lineEndFirst, bool &mismatch,
                        std::string &error)
 {
     lineEndFirst = false;
     mismatch = false;
     std::string why;
-    std::FILE *file = OutputOpenForReading(path, why);
+    std::FILE *file = FileOpenForReading(path, why);
     if (file == nullptr) {
         error = "cannot append to " + path + ": " + why;
         return false;

@@ -1,15 +1,11 @@
-#include "formats/LineReader.h"
+#include "files/LineReader.h"
 
-#include "formats/OutputTarget.h"
+#include "files/FileSystem.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
@@ -30,12 +26,10 @@ bool LineReader::open(const std::string &path, std::string &error)
         name_ = "standard input";
         file_ = stdin;
         owned_ = false;
-#if defined(_WIN32)
-        _setmode(_fileno(stdin), _O_BINARY); // "\r\n" and byte counts as written
-#endif
+        FileBinaryMode(stdin); // "\r\n" and byte counts as written
     } else {
         name_ = path;
-        file_ = OutputOpenForReading(path, error);
+        file_ = FileOpenForReading(path, error);
         owned_ = true;
         if (file_ == nullptr)
             return false;
