@@ -5,32 +5,37 @@
 #include "TracerCall.h"
 #include "rsnrpz.h"
 
+#include <type_traits>
+
 namespace {
 
 /* An operation on a channel that takes nothing else and returns nothing. */
 template <typename Operation>
-RsnrpzStatus TracerChannelCall(const char *name, Operation TracerDriver::*operation, RsnrpzSession session,
+RsnrpzStatus TracerChannelCall(RsnrpzOperation name, Operation TracerDriver::*operation, RsnrpzSession session,
                                int32_t channel)
 {
     TracerCall call(name);
     RsnrpzStatus status = call.forward(operation, session, channel);
     call.finish(
-        status, [&](TracerJson &in) { TracerSessionChannel(in, session, channel); }, TracerNoOutputs);
+        status, [&](TracerFields &in) { TracerSessionChannel(in, session, channel); }, TracerNoOutputs);
     return status;
 }
 
 /* An operation that sets one value of a channel. */
 template <typename Operation, typename Value>
-RsnrpzStatus TracerChannelSetting(const char *name, Operation TracerDriver::*operation, const char *valueName,
-                                  RsnrpzSession session, int32_t channel, Value value)
+RsnrpzStatus TracerChannelSetting(RsnrpzOperation name, Operation TracerDriver::*operation, RsnrpzSession session,
+                                  int32_t channel, Value value)
 {
     TracerCall call(name);
     RsnrpzStatus status = call.forward(operation, session, channel, value);
     call.finish(
         status,
-        [&](TracerJson &in) {
+        [&](TracerFields &in) {
             TracerSessionChannel(in, session, channel);
-            in.member(valueName, value);
+            if constexpr (std::is_same_v<Value, RsnrpzBoolean>)
+                in.flag(value);
+            else
+                in.whole(value);
         },
         TracerNoOutputs);
     return status;
@@ -43,36 +48,31 @@ extern "C" {
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_init(const char *resource, RsnrpzBoolean identityQuery,
                                                 RsnrpzBoolean resetDevice, RsnrpzSession *session)
 {
-    TracerCall call("rsnrpz_init");
+    TracerCall call(RsnrpzOperation::rsnrpz_init);
     call.load(rsnrpz_init);
     RsnrpzStatus status = call.forward(&TracerDriver::rsnrpz_init, resource, identityQuery, resetDevice, session);
     call.finish(
         status,
-        [&](TracerJson &in) {
-            in.memberText("resource", resource, TracerTextLimit);
-            in.member("id_query", identityQuery);
-            in.member("reset", resetDevice);
+        [&](TracerFields &in) {
+            in.text(resource);
+            in.flag(identityQuery);
+            in.flag(resetDevice);
         },
-        [&](TracerJson &out) {
-            if (session != nullptr)
-                out.memberUnsigned("session", *session);
-        });
+        [&](TracerFields &out) { out.session(static_cast<const RsnrpzSession *>(session)); });
     return status;
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_revision_query(RsnrpzSession session, char *driverRevision,
                                                           char *firmwareRevision)
 {
-    TracerCall call("rsnrpz_revision_query");
+    TracerCall call(RsnrpzOperation::rsnrpz_revision_query);
     RsnrpzStatus status =
         call.forward(&TracerDriver::rsnrpz_revision_query, session, driverRevision, firmwareRevision);
     call.finish(
-        status, [&](TracerJson &in) { in.memberUnsigned("session", session); },
-        [&](TracerJson &out) {
-            if (driverRevision != nullptr)
-                out.memberText("driver_revision", driverRevision, TracerTextLimit);
-            if (firmwareRevision != nullptr)
-                out.memberText("firmware_revision", firmwareRevision, TracerTextLimit);
+        status, [&](TracerFields &in) { in.session(session); },
+        [&](TracerFields &out) {
+            out.outputText(driverRevision);
+            out.outputText(firmwareRevision);
         });
     return status;
 }
@@ -80,70 +80,64 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_revision_query(RsnrpzSession session,
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_error_message(RsnrpzSession session, RsnrpzStatus status,
                                                          char *message)
 {
-    TracerCall call("rsnrpz_error_message");
+    TracerCall call(RsnrpzOperation::rsnrpz_error_message);
     const TracerDriver *driver = call.driver();
     RsnrpzStatus result = driver != nullptr ? driver->rsnrpz_error_message(session, status, message)
                                             : call.explain(status, message);
     call.finish(
         result,
-        [&](TracerJson &in) {
-            in.memberUnsigned("session", session);
-            in.member("status_code", status);
+        [&](TracerFields &in) {
+            in.session(session);
+            in.whole(status);
         },
-        [&](TracerJson &out) {
-            if (message != nullptr)
-                out.memberText("message", message, TracerTextLimit);
-        });
+        [&](TracerFields &out) { out.outputText(message); });
     return result;
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_reset(RsnrpzSession session, int32_t channel)
 {
-    return TracerChannelCall("rsnrpz_chan_reset", &TracerDriver::rsnrpz_chan_reset, session, channel);
+    return TracerChannelCall(RsnrpzOperation::rsnrpz_chan_reset, &TracerDriver::rsnrpz_chan_reset, session, channel);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_mode(RsnrpzSession session, int32_t channel, int32_t mode)
 {
-    return TracerChannelSetting("rsnrpz_chan_mode", &TracerDriver::rsnrpz_chan_mode, "mode", session, channel,
+    return TracerChannelSetting(RsnrpzOperation::rsnrpz_chan_mode, &TracerDriver::rsnrpz_chan_mode, session, channel,
                                 mode);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_setContAvBufferSize(RsnrpzSession session, int32_t channel,
                                                                     int32_t bufferSize)
 {
-    return TracerChannelSetting("rsnrpz_chan_setContAvBufferSize", &TracerDriver::rsnrpz_chan_setContAvBufferSize,
-                                "buffer_size", session, channel, bufferSize);
+    return TracerChannelSetting(RsnrpzOperation::rsnrpz_chan_setContAvBufferSize,
+                                &TracerDriver::rsnrpz_chan_setContAvBufferSize, session, channel, bufferSize);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_trigger_setCount(RsnrpzSession session, int32_t channel, int32_t count)
 {
-    return TracerChannelSetting("rsnrpz_trigger_setCount", &TracerDriver::rsnrpz_trigger_setCount, "count",
+    return TracerChannelSetting(RsnrpzOperation::rsnrpz_trigger_setCount, &TracerDriver::rsnrpz_trigger_setCount,
                                 session, channel, count);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_avg_setEnabled(RsnrpzSession session, int32_t channel,
                                                           RsnrpzBoolean enabled)
 {
-    return TracerChannelSetting("rsnrpz_avg_setEnabled", &TracerDriver::rsnrpz_avg_setEnabled, "enabled", session,
+    return TracerChannelSetting(RsnrpzOperation::rsnrpz_avg_setEnabled, &TracerDriver::rsnrpz_avg_setEnabled, session,
                                 channel, enabled);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_initiate(RsnrpzSession session, int32_t channel)
 {
-    return TracerChannelCall("rsnrpz_chan_initiate", &TracerDriver::rsnrpz_chan_initiate, session, channel);
+    return TracerChannelCall(RsnrpzOperation::rsnrpz_chan_initiate, &TracerDriver::rsnrpz_chan_initiate, session, channel);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_isMeasurementComplete(RsnrpzSession session, int32_t channel,
                                                                       RsnrpzBoolean *complete)
 {
-    TracerCall call("rsnrpz_chan_isMeasurementComplete");
+    TracerCall call(RsnrpzOperation::rsnrpz_chan_isMeasurementComplete);
     RsnrpzStatus status = call.forward(&TracerDriver::rsnrpz_chan_isMeasurementComplete, session, channel, complete);
     call.finish(
-        status, [&](TracerJson &in) { TracerSessionChannel(in, session, channel); },
-        [&](TracerJson &out) {
-            if (complete != nullptr)
-                out.member("complete", *complete);
-        });
+        status, [&](TracerFields &in) { TracerSessionChannel(in, session, channel); },
+        [&](TracerFields &out) { out.flag(static_cast<const RsnrpzBoolean *>(complete)); });
     return status;
 }
 
@@ -151,16 +145,19 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_meass_fetchBufferMeasurement(RsnrpzSe
                                                                         int32_t count, double *values,
                                                                         int32_t *readCount)
 {
-    TracerCall call("rsnrpz_meass_fetchBufferMeasurement");
+    TracerCall call(RsnrpzOperation::rsnrpz_meass_fetchBufferMeasurement);
     RsnrpzStatus status =
         call.forward(&TracerDriver::rsnrpz_meass_fetchBufferMeasurement, session, channel, count, values, readCount);
     call.finish(
         status,
-        [&](TracerJson &in) {
+        [&](TracerFields &in) {
             TracerSessionChannel(in, session, channel);
-            in.member("count", count);
+            in.whole(count);
         },
-        [&](TracerJson &out) { TracerJsonFetchOutputs(out, count, values, readCount); });
+        [&](TracerFields &out) {
+            out.whole(static_cast<const int32_t *>(readCount));
+            out.values(count, values, readCount);
+        });
     return status;
 }
 

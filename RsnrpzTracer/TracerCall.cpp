@@ -4,7 +4,7 @@
 
 #include <stddef.h>
 
-TracerCall::TracerCall(const char *operation)
+TracerCall::TracerCall(RsnrpzOperation operation)
     : operation_(operation), driver_(TracerDriverCurrent()), startMicroseconds_(TracerClockMicroseconds())
 {
 }
@@ -44,19 +44,19 @@ void TracerCall::stop()
 void TracerCall::writeHead(TracerJson &json, uint64_t sequence) const
 {
     json.beginObject();
-    json.memberText("time", time_, sizeof time_);
-    json.memberUnsigned("seq", sequence);
-    json.memberUnsigned("pid", TracerClockProcessId());
-    json.memberUnsigned("thread", TracerClockThreadId());
-    json.memberText("op", operation_, TracerTextLimit);
+    json.memberText(RsnrpzRecordMember::Time, time_, sizeof time_);
+    json.memberUnsigned(RsnrpzRecordMember::Seq, sequence);
+    json.memberUnsigned(RsnrpzRecordMember::Pid, TracerClockProcessId());
+    json.memberUnsigned(RsnrpzRecordMember::Thread, TracerClockThreadId());
+    json.memberText(RsnrpzRecordMember::Op, RsnrpzOperationName(operation_), TracerTextLimit);
 }
 
 void TracerCall::writeTail(TracerJson &json, RsnrpzStatus status) const
 {
-    json.member("status", status);
+    json.member(RsnrpzRecordMember::Status, status);
     if (note_[0] != '\0')
-        json.memberText("note", note_, sizeof note_);
-    json.member("start_us", startMicroseconds_);
-    json.member("duration_us", endMicroseconds_ - startMicroseconds_);
+        json.memberText(RsnrpzRecordMember::Note, note_, sizeof note_);
+    json.member(RsnrpzRecordMember::StartUs, startMicroseconds_);
+    json.member(RsnrpzRecordMember::DurationUs, endMicroseconds_ - startMicroseconds_);
     json.endObject();
 }

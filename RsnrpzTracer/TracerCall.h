@@ -1,16 +1,12 @@
 /* One traced call: when it started, whether the real driver took it, and
- * its record, written as it returns:
- *
- * {"time":...,"seq":...,"thread":...,"op":...,"in":{...},"out":{...},
- *  "status":...[,"note":...],"start_us":...,"duration_us":...}
- *
- * "out" holds what the caller finds in its output arguments, and is empty
- * when nothing wrote them (a call the tracer refused). */
+ * its record, written as it returns, as RsnrpzRecord.h describes it. */
 #ifndef POWERMETER_TRACER_TRACER_CALL_H
 #define POWERMETER_TRACER_TRACER_CALL_H
 
 #include "TracerClock.h"
+#include "RsnrpzRecord.h"
 #include "TracerDriver.h"
+#include "TracerFields.h"
 #include "TracerJson.h"
 #include "TracerTrace.h"
 #include "rsnrpz.h"
@@ -19,7 +15,7 @@
 
 class TracerCall {
 public:
-    explicit TracerCall(const char *operation);
+    explicit TracerCall(RsnrpzOperation operation);
     TracerCall(const TracerCall &) = delete;
     TracerCall &operator=(const TracerCall &) = delete;
 
@@ -55,14 +51,16 @@ public:
         if (json == nullptr)
             return;
         writeHead(*json, trace.nextSequence());
-        json->name("in");
+        json->name(RsnrpzRecordMember::In);
         json->beginObject();
-        inputs(*json);
+        TracerFields in(*json, operation_, RsnrpzRecordPart::In);
+        inputs(in);
         json->endObject();
-        json->name("out");
+        json->name(RsnrpzRecordMember::Out);
         json->beginObject();
+        TracerFields out(*json, operation_, RsnrpzRecordPart::Out);
         if (outputsWritten_)
-            outputs(*json);
+            outputs(out);
         json->endObject();
         writeTail(*json, status);
         trace.write();
@@ -73,7 +71,7 @@ private:
     void writeHead(TracerJson &json, uint64_t sequence) const;
     void writeTail(TracerJson &json, RsnrpzStatus status) const;
 
-    const char *operation_;
+    RsnrpzOperation operation_;
     const TracerDriver *driver_;
     int64_t startMicroseconds_;
     int64_t endMicroseconds_ = 0;
@@ -83,13 +81,6 @@ private:
 };
 
 /* For operations without outputs. */
-inline void TracerNoOutputs(TracerJson &) {}
-
-/* The inputs most operations start with. */
-inline void TracerSessionChannel(TracerJson &in, RsnrpzSession session, int32_t channel)
-{
-    in.memberUnsigned("session", session);
-    in.member("channel", channel);
-}
+inline void TracerNoOutputs(TracerFields &) {}
 
 #endif /* POWERMETER_TRACER_TRACER_CALL_H */

@@ -146,17 +146,3 @@ void TracerJson::text(const char *value, size_t limit)
     }
     put('"');
 }
-
-void TracerJsonFetchOutputs(TracerJson &json, int32_t count, const double *values, const int32_t *readCount)
-{
-    if (readCount != nullptr)
-        json.member("read_count", *readCount);
-    if (values == nullptr)
-        return;
-    json.name("values");
-    json.beginArray();
-    if (readCount != nullptr && *readCount >= 0 && *readCount <= count && *readCount <= TracerValuesLimit)
-        for (int32_t i = 0; i < *readCount; ++i)
-            json.number(values[i]);
-    json.endArray();
-}

@@ -68,10 +68,4 @@ private:
     bool afterName_ = false;
 };
 
-/* The fetch's outputs: "read_count", and "values" with the first
- * read_count of them when 0 <= read_count <= count and read_count <=
- * TracerValuesLimit, else []. A null pointer leaves its member out; without
- * a read count the values are []. */
-void TracerJsonFetchOutputs(TracerJson &json, int32_t count, const double *values, const int32_t *readCount);
-
 #endif /* POWERMETER_TRACER_TRACER_JSON_H */

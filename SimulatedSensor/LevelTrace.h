@@ -1,6 +1,7 @@
 /* The level trace (RSNRPZ_SIM_TRACE): a file of levels in dBm, one a line,
  * that successive measurements follow, with `absent` for a reading during
- * which the sensor is pulled. */
+ * which the sensor is pulled, and `lost` for one it is pulled in the middle
+ * of. */
 #ifndef POWERMETER_SIMULATOR_LEVEL_TRACE_H
 #define POWERMETER_SIMULATOR_LEVEL_TRACE_H
 
@@ -17,6 +18,7 @@ const long SimTraceMaxLineLength = 256; /* characters, line ending left out */
 struct SimTraceLine {
     bool absent; /* the sensor is pulled for this reading */
     double levelDbm;
+    bool lost = false; /* the measurement starts, then the sensor is pulled: its polls and fetch fail */
 };
 
 enum SimTraceProblem {

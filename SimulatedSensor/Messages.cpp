@@ -29,7 +29,7 @@ void SimNoteTraceProblem(const char *path, const SimTraceFile &file)
         std::snprintf(text, size, "Level trace %s%s: cannot be read: %s", cut, shown, file.detail.c_str());
         break;
     case SimTraceNotALevel:
-        std::snprintf(text, size, "Level trace %s%s line %ld: not a level in dBm or 'absent': %s", cut, shown,
+        std::snprintf(text, size, "Level trace %s%s line %ld: not a level in dBm, 'absent' or 'lost': %s", cut, shown,
                       file.line, file.detail.c_str());
         break;
     case SimTraceNoLevel:

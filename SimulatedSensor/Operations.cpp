@@ -3,8 +3,11 @@
  * The sensor keeps its channel settings between sessions, as the real one
  * does; a session is just a handle that rsnrpz_init issued. A measurement
  * takes trigger count x 2 x aperture from rsnrpz_chan_initiate, at the level
- * it started with: the set one, or the level trace's next line. */
+ * it started with: the set one, or the level trace's next line.
+ *
+ * Replaying a trace (Replay.h), every operation answers from it instead. */
 #include "LevelTrace.h"
+#include "Replay.h"
 #include "SensorModel.h"
 #include "SimulatedSensor.h"
 #include "rsnrpz.h"
@@ -31,6 +34,7 @@ struct ChannelState {
     bool measuring;
     double startedAt;
     double levelDbm; /* of the measurement started last */
+    bool lost = false; /* the sensor was pulled while it measured (a level trace's `lost`) */
 };
 
 SimSettings Settings = SimReadSettings();
@@ -115,6 +119,10 @@ extern "C" {
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_init(const char *resource, RsnrpzBoolean identityQuery,
                                                 RsnrpzBoolean resetDevice, RsnrpzSession *session)
 {
+    if (SimReplaying(true))
+        return SimReplayCall(RsnrpzOperation::rsnrpz_init,
+                             {SimReplayInText(resource), SimReplayIn(identityQuery), SimReplayIn(resetDevice)},
+                             {SimReplayOut(session)});
     (void)identityQuery;
     if (session == nullptr || resource == nullptr)
         return SimStatusNullPointer;
@@ -150,6 +158,9 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_init(const char *resource, RsnrpzBool
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_revision_query(RsnrpzSession session, char *driverRevision,
                                                           char *firmwareRevision)
 {
+    if (SimReplaying())
+        return SimReplayCall(RsnrpzOperation::rsnrpz_revision_query, {SimReplayIn(session)},
+                             {SimReplayOut(driverRevision), SimReplayOut(firmwareRevision)});
     RsnrpzStatus status = CheckSession(session, Channel);
     if (status != SimStatusSuccess)
         return status;
@@ -163,6 +174,13 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_revision_query(RsnrpzSession session,
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_error_message(RsnrpzSession session, RsnrpzStatus status,
                                                          char *message)
 {
+    if (SimReplaying()) {
+        /* The replay's own statuses are explained here: no record has them. */
+        if (message != nullptr && SimReplayStatusText(status, message))
+            return SimStatusSuccess;
+        return SimReplayCall(RsnrpzOperation::rsnrpz_error_message, {SimReplayIn(session), SimReplayIn(status)},
+                             {SimReplayOut(message)});
+    }
     (void)session; /* texts are the same for every session, even none */
     if (message == nullptr)
         return SimStatusNullPointer;
@@ -174,6 +192,8 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_error_message(RsnrpzSession session, 
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_reset(RsnrpzSession session, int32_t channel)
 {
+    if (SimReplaying())
+        return SimReplayCall(RsnrpzOperation::rsnrpz_chan_reset, {SimReplayIn(session), SimReplayIn(channel)}, {});
     RsnrpzStatus status = CheckSession(session, channel);
     if (status == SimStatusSuccess)
         ResetChannel();
@@ -182,24 +202,36 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_reset(RsnrpzSession session, int
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_mode(RsnrpzSession session, int32_t channel, int32_t mode)
 {
+    if (SimReplaying())
+        return SimReplayCall(RsnrpzOperation::rsnrpz_chan_mode,
+                             {SimReplayIn(session), SimReplayIn(channel), SimReplayIn(mode)}, {});
     return SetChecked(session, channel, mode, 0, 5, State.mode);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_setContAvBufferSize(RsnrpzSession session, int32_t channel,
                                                                     int32_t bufferSize)
 {
+    if (SimReplaying())
+        return SimReplayCall(RsnrpzOperation::rsnrpz_chan_setContAvBufferSize,
+                             {SimReplayIn(session), SimReplayIn(channel), SimReplayIn(bufferSize)}, {});
     return SetChecked(session, channel, bufferSize, 1, MaximumCount, State.bufferSize);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_trigger_setCount(RsnrpzSession session, int32_t channel,
                                                             int32_t count)
 {
+    if (SimReplaying())
+        return SimReplayCall(RsnrpzOperation::rsnrpz_trigger_setCount,
+                             {SimReplayIn(session), SimReplayIn(channel), SimReplayIn(count)}, {});
     return SetChecked(session, channel, count, 1, MaximumCount, State.triggerCount);
 }
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_avg_setEnabled(RsnrpzSession session, int32_t channel,
                                                           RsnrpzBoolean enabled)
 {
+    if (SimReplaying())
+        return SimReplayCall(RsnrpzOperation::rsnrpz_avg_setEnabled,
+                             {SimReplayIn(session), SimReplayIn(channel), SimReplayIn(enabled)}, {});
     RsnrpzStatus status = CheckSession(session, channel);
     if (status == SimStatusSuccess)
         State.averaging = enabled != 0;
@@ -208,10 +240,13 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_avg_setEnabled(RsnrpzSession session,
 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_initiate(RsnrpzSession session, int32_t channel)
 {
+    if (SimReplaying())
+        return SimReplayCall(RsnrpzOperation::rsnrpz_chan_initiate, {SimReplayIn(session), SimReplayIn(channel)}, {});
     RsnrpzStatus status = CheckSession(session, channel);
     if (status != SimStatusSuccess)
         return status;
     double levelDbm = Settings.levelDbm;
+    State.lost = false;
     if (SimTraceActive()) {
         SimTraceLine line = SimTraceNext();
         if (line.absent) {
@@ -221,6 +256,7 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_initiate(RsnrpzSession session, 
             return SimStatusSensorRemoved;
         }
         levelDbm = line.levelDbm;
+        State.lost = line.lost; /* until the next start or reset: the plug-in gives up polling first */
     }
     State.measuring = true;
     State.startedAt = SimNowMilliseconds();
@@ -231,11 +267,16 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_initiate(RsnrpzSession session, 
 RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_chan_isMeasurementComplete(RsnrpzSession session, int32_t channel,
                                                                       RsnrpzBoolean *complete)
 {
+    if (SimReplaying())
+        return SimReplayCall(RsnrpzOperation::rsnrpz_chan_isMeasurementComplete,
+                             {SimReplayIn(session), SimReplayIn(channel)}, {SimReplayOut(complete)});
     RsnrpzStatus status = CheckSession(session, channel);
     if (status != SimStatusSuccess)
         return status;
     if (complete == nullptr)
         return SimStatusNullPointer;
+    if (State.lost)
+        return SimStatusSensorRemoved;
     *complete = MeasurementComplete() ? 1 : 0;
     return SimStatusSuccess;
 }
@@ -244,11 +285,17 @@ RSNRPZ_API RsnrpzStatus RSNRPZ_CALL rsnrpz_meass_fetchBufferMeasurement(RsnrpzSe
                                                                         int32_t count, double *values,
                                                                         int32_t *readCount)
 {
+    if (SimReplaying())
+        return SimReplayCall(RsnrpzOperation::rsnrpz_meass_fetchBufferMeasurement,
+                             {SimReplayIn(session), SimReplayIn(channel), SimReplayIn(count)},
+                             {SimReplayOut(readCount), SimReplayOut(values)}, count);
     RsnrpzStatus status = CheckSession(session, channel);
     if (status != SimStatusSuccess)
         return status;
     if (values == nullptr || readCount == nullptr)
         return SimStatusNullPointer;
+    if (State.lost)
+        return SimStatusSensorRemoved;
     if (count < 1)
         return SimStatusInvalidArgument;
     if (State.mode != BufferedMode)

@@ -21,6 +21,10 @@ enum {
     SimStatusWrongMode = (int32_t)0xBFFA0003,     /* fetch outside buffered mode */
     SimStatusBadTrace = (int32_t)0xBFFA0010,      /* RSNRPZ_SIM_TRACE's file refused at the open */
     SimStatusBadSetting = (int32_t)0xBFFA0011,    /* a RSNRPZ_SIM_* value refused at the open */
+    /* Replaying a trace (RSNRPZ_SIM_REPLAY): */
+    SimStatusReplayMismatch = (int32_t)0xBFFA0020, /* the call is not the one recorded */
+    SimStatusReplayEnded = (int32_t)0xBFFA0021,    /* a call past the end of the recording */
+    SimStatusReplayUnusable = (int32_t)0xBFFA0022, /* a record cut short or unreadable, a bad setting */
 };
 
 /* ---- Environment ----------------------------------------------------------
@@ -33,5 +37,10 @@ enum {
 #define SIM_ENV_BACK_AFTER_MS "RSNRPZ_SIM_BACK_AFTER_MS" /* a pulled sensor is plugged in again this much later */
 #define SIM_ENV_APERTURE_MS "RSNRPZ_SIM_APERTURE_MS"   /* per-trigger aperture, default 20 */
 #define SIM_ENV_TRACE "RSNRPZ_SIM_TRACE"               /* file of levels successive measurements follow */
+
+/* Read at the first call of any operation. */
+#define SIM_ENV_REPLAY "RSNRPZ_SIM_REPLAY"               /* a trace to answer from instead */
+#define SIM_ENV_REPLAY_TIMING "RSNRPZ_SIM_REPLAY_TIMING" /* "recorded": each call takes its recorded time */
+#define SIM_ENV_REPLAY_PID "RSNRPZ_SIM_REPLAY_PID"       /* the process replayed, default the first */
 
 #endif /* POWERMETER_SIMULATOR_SIMULATED_SENSOR_H */

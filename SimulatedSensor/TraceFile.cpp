@@ -1,5 +1,6 @@
 /* Reading a level trace: one level in dBm a line, `absent` for a reading
- * without the sensor, `#` to the end of the line a comment. */
+ * without the sensor, `lost` for one that loses it while it measures, `#`
+ * to the end of the line a comment. */
 #include "LevelTrace.h"
 
 #include <cerrno>
@@ -14,6 +15,7 @@ namespace {
 const char Blanks[] = " \t\r\f\v";
 const char ByteOrderMark[] = "\xEF\xBB\xBF"; /* what some Windows editors start a file with */
 const char AbsentWord[] = "absent";
+const char LostWord[] = "lost";
 
 /* FNV-1a, 64 bits: no edit of a trace will keep it by chance. */
 const uint64_t FingerprintStart = 0xCBF29CE484222325u;
@@ -71,6 +73,10 @@ bool TakeLine(std::string &line, long number, SimTraceFile *file)
         file->lines.push_back(SimTraceLine{true, 0.0});
         return true;
     }
+    if (text.size() == sizeof LostWord - 1 && strncasecmp(text.c_str(), LostWord, text.size()) == 0) {
+        file->lines.push_back(SimTraceLine{false, 0.0, true});
+        return true;
+    }
     double level = 0.0;
     if (!ParseLevel(text, &level)) {
         for (char &c : text)
@@ -113,7 +119,7 @@ bool TakeByte(char c, LineReading *reading, SimTraceFile *file)
 bool HasLevel(const std::vector<SimTraceLine> &lines)
 {
     for (const SimTraceLine &line : lines)
-        if (!line.absent)
+        if (!line.absent && !line.lost)
             return true;
     return false;
 }

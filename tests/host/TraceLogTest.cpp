@@ -445,6 +445,58 @@ TEST(TraceLogTest, ProcessesWritingOneTraceAreSummedApartAndTogether)
     EXPECT_EQ(json.find("gaps")->items.at(0).find("pid")->number, 3104.0);
 }
 
+std::string Unreplayable(const std::string &in, const std::string &out)
+{
+    TraceScript t;
+    t.open(7).initiate(7);
+    t.call("rsnrpz_chan_isMeasurementComplete", in, out);
+    return t.fetch(7).text;
+}
+
+TEST(TraceLogTest, SaysWhetherTheSimulatedSensorCanReplayIt)
+{
+    std::vector<std::string> processes;
+    for (long long pid : {3101, 3102}) {
+        TraceScript t;
+        t.pid(pid).open(pid).reading(pid, 2).reading(pid, 1);
+        processes.push_back(t.text);
+    }
+    const SummaryCase cases[] = {
+        {"one run", HealthyRun(), {"replay     yes: 3 readings\n"}},
+        {"two runs: the first is replayed", HealthyRun() + PulledSensor(), {"replay     yes: 3 readings in its first run of 2\n"}},
+        {"several processes: the first is replayed", Interleaved(processes),
+         {"replay     yes: process 3101's 2 readings (the first of 2 processes; RSNRPZ_SIM_REPLAY_PID picks another)\n"}},
+        {"a last line cut short", NoteAndCutLine(),
+         {"replay     yes: 0 readings; line 3 is cut short: a replay that gets there fails\n"}},
+        {"an input missing", Unreplayable("{\"session\":7}", "{\"complete\":1}"),
+         {"replay     no: line 9: rsnrpz_chan_isMeasurementComplete without \"channel\" in \"in\"\n"}},
+        {"an output the driver cannot give", Unreplayable("{\"session\":7,\"channel\":1}", "{\"complete\":true}"),
+         {"replay     no: line 9: \"complete\" in \"out\" of rsnrpz_chan_isMeasurementComplete is not what the driver "
+          "gives\n"}},
+    };
+    for (const SummaryCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceSummary summary;
+        std::string error;
+        ASSERT_TRUE(TraceLogParse("run.jsonl", c.trace, summary, error)) << error;
+        std::string text = TraceSummaryText(summary);
+        for (const std::string &expected : c.says)
+            EXPECT_NE(text.find(expected), std::string::npos) << "missing:\n" << expected << "\nin:\n" << text;
+    }
+
+    TraceSummary summary;
+    std::string error;
+    ASSERT_TRUE(TraceLogParse("t", Unreplayable("{}", "{}") + Unreplayable("{}", "{}"), summary, error)) << error;
+    JsonValue json;
+    ASSERT_TRUE(JsonRead(TraceSummaryJson(summary), json, error)) << error;
+    const JsonValue *replay = json.find("replay");
+    ASSERT_NE(replay, nullptr);
+    EXPECT_FALSE(replay->find("replayable")->boolean);
+    EXPECT_EQ(replay->find("unreplayable")->number, 2.0) << "one in each run";
+    EXPECT_EQ(replay->find("first_unreplayable_line")->number, 9.0);
+    EXPECT_EQ(replay->find("why")->text, "rsnrpz_chan_isMeasurementComplete without \"session\" in \"in\"");
+}
+
 struct SpanCase {
     const char *first;
     const char *last;

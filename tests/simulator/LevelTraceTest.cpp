@@ -144,6 +144,31 @@ TEST_F(SimulatedLevelTraceTest, AbsentLineFailsOnlyThatReadingEvenWithoutAnOpen)
     EXPECT_NEAR(next.dbm, -3, 1e-9);
 }
 
+TEST_F(SimulatedLevelTraceTest, LostLineStartsTheMeasurementThenFailsItsPollsAndFetchUntilTheNextStart)
+{
+    EnvironmentSet(SIM_ENV_TRACE, writeTrace("lost", "-1\nlost\n-3\nLOST\n").c_str());
+    RsnrpzSession session = open();
+    EXPECT_NEAR(read(session).dbm, -1, 1e-9);
+
+    ASSERT_EQ(rsnrpz_chan_initiate(session, 1), 0) << "the start finds the sensor";
+    RsnrpzBoolean complete = 7;
+    for (int poll = 0; poll < 4; ++poll)
+        EXPECT_EQ(rsnrpz_chan_isMeasurementComplete(session, 1, &complete), SimStatusSensorRemoved);
+    EXPECT_EQ(complete, 7) << "a failed poll writes nothing";
+    double values[4];
+    int32_t count = -1;
+    EXPECT_EQ(rsnrpz_meass_fetchBufferMeasurement(session, 1, 4, values, &count), SimStatusSensorRemoved);
+    EXPECT_EQ(count, -1);
+
+    Reading next = read(session);
+    EXPECT_EQ(next.status, 0) << "the next start finds it again";
+    EXPECT_NEAR(next.dbm, -3, 1e-9);
+
+    ASSERT_EQ(rsnrpz_chan_initiate(session, 1), 0);
+    session = open(); // a host that sets the sensor up again after the failed polls
+    EXPECT_EQ(rsnrpz_chan_isMeasurementComplete(session, 1, &complete), 0) << "the reset forgot the loss";
+}
+
 TEST_F(SimulatedLevelTraceTest, PlaceSurvivesReopensAndStartsOverForAnotherFileOrAChange)
 {
     const std::string levels = "-1\n-2\n-3\n";
@@ -179,17 +204,18 @@ TEST_F(SimulatedLevelTraceTest, BadFilesAreRefusedAtTheOpenWithFileLineAndFault)
         std::string fault;
     } cases[] = {
         {"missing", false, "", 0, std::string("cannot be read: ") + std::strerror(ENOENT)},
-        {"unit", true, "# levels\n-20\n12 dBm\n", 3, "not a level in dBm or 'absent': 12 dBm"},
-        {"overflow", true, "1e999\n", 1, "not a level in dBm or 'absent': 1e999"},
-        {"nan", true, "-20\nnan # not a number\n", 2, "not a level in dBm or 'absent': nan"},
-        {"infinity", true, "-inf\n", 1, "not a level in dBm or 'absent': -inf"},
-        {"comma", true, "-20,5\n", 1, "not a level in dBm or 'absent': -20,5"},
-        {"two-signs", true, "+-3\n", 1, "not a level in dBm or 'absent': +-3"},
-        {"nul", true, std::string("-20\n-2\0\n", 8), 2, "not a level in dBm or 'absent': -2?"},
-        {"absent-and-more", true, "-20\nabsent now\n", 2, "not a level in dBm or 'absent': absent now"},
+        {"unit", true, "# levels\n-20\n12 dBm\n", 3, "not a level in dBm, 'absent' or 'lost': 12 dBm"},
+        {"overflow", true, "1e999\n", 1, "not a level in dBm, 'absent' or 'lost': 1e999"},
+        {"nan", true, "-20\nnan # not a number\n", 2, "not a level in dBm, 'absent' or 'lost': nan"},
+        {"infinity", true, "-inf\n", 1, "not a level in dBm, 'absent' or 'lost': -inf"},
+        {"comma", true, "-20,5\n", 1, "not a level in dBm, 'absent' or 'lost': -20,5"},
+        {"two-signs", true, "+-3\n", 1, "not a level in dBm, 'absent' or 'lost': +-3"},
+        {"nul", true, std::string("-20\n-2\0\n", 8), 2, "not a level in dBm, 'absent' or 'lost': -2?"},
+        {"absent-and-more", true, "-20\nabsent now\n", 2, "not a level in dBm, 'absent' or 'lost': absent now"},
         {"empty", true, "", 0, "no level in dBm on any line"},
         {"comments-only", true, "# nothing yet\n\n", 0, "no level in dBm on any line"},
         {"absent-only", true, "absent\nabsent\n", 0, "no level in dBm on any line"},
+        {"lost-only", true, "lost\nabsent\n", 0, "no level in dBm on any line"},
         {"long-line", true, "-20\n-20 #" + std::string(252, 'x') + "\n", 2, "longer than 256 characters"},
         {"no-line-end", true, "-20\n" + std::string(100000, '1'), 2, "longer than 256 characters"},
         {"many-lines", true, Repeated("-20\n", 100001), 100001, "more than 100000 lines"},
@@ -216,7 +242,7 @@ TEST_F(SimulatedLevelTraceTest, LongFileNamesLeaveRoomForTheLineAndTheFault)
     RsnrpzSession session = 0;
     ASSERT_EQ(rsnrpz_init(Resource, 1, 1, &session), SimStatusBadTrace);
     std::string text = message(SimStatusBadTrace);
-    std::string end = path.substr(path.size() - 40) + " line 2: not a level in dBm or 'absent': oops";
+    std::string end = path.substr(path.size() - 40) + " line 2: not a level in dBm, 'absent' or 'lost': oops";
     EXPECT_EQ(text.rfind("Level trace ...", 0), 0u) << text;
     ASSERT_GE(text.size(), end.size());
     EXPECT_EQ(text.substr(text.size() - end.size()), end);

@@ -3,6 +3,7 @@
 #include "JsonRecord.h"
 #include "formats/UtcTime.h"
 #include "TracerClock.h"
+#include "TracerFields.h"
 #include "TracerJson.h"
 
 #include <gtest/gtest.h>

@@ -209,6 +209,31 @@ std::string TraceReadingsText(const TraceSummary &summary)
     return text;
 }
 
+/* Whether the simulated sensor can replay the trace, and what. */
+std::string TraceReplayText(const TraceSummary &summary)
+{
+    const TraceReplaySummary &replay = summary.replay;
+    if (!replay.replayable) {
+        std::string text = "no: line " + std::to_string(replay.firstUnreplayableLine) + ": " +
+                           replay.firstUnreplayableWhy;
+        if (replay.unreplayable > 1)
+            text += " (" + std::to_string(replay.unreplayable) + " records cannot answer a call)";
+        return text;
+    }
+    std::string text = "yes: ";
+    if (summary.processes.size() > 1)
+        text += "process " + (replay.processKnown ? std::to_string(replay.process) : std::string("unknown")) + "'s ";
+    text += TraceCount(replay.readings, "reading", "readings");
+    if (replay.runs > 1)
+        text += " in its first run of " + std::to_string(replay.runs);
+    if (summary.processes.size() > 1)
+        text += " (the first of " + std::to_string(summary.processes.size()) +
+                " processes; RSNRPZ_SIM_REPLAY_PID picks another)";
+    if (summary.cutLine > 0)
+        text += "; line " + std::to_string(summary.cutLine) + " is cut short: a replay that gets there fails";
+    return text;
+}
+
 std::string TraceSlowestText(const TraceSummary &summary)
 {
     if (summary.slowest.empty())
@@ -268,6 +293,7 @@ std::string TraceSummaryText(const TraceSummary &summary)
     if (summary.processes.size() > 1)
         text += TraceRow("processes", TraceProcessesText(summary));
     text += TraceRow("threads", TraceThreadsText(summary));
+    text += TraceRow("replay", TraceReplayText(summary));
     text += "\n" + TraceOperationsText(summary);
     text += "\n" + TraceStatusesText(summary) + TraceNotesText(summary);
     text += "\n" + TraceReadingsText(summary);

@@ -36,6 +36,10 @@
  *   opens         {"count","failed"}: rsnrpz_init calls
  *   slowest       the five slowest calls, slowest first (ties: the earlier):
  *                 [{"line","seq","op","duration_us","thread","status"}]
+ *   replay        what the simulated sensor replays of the trace, the first
+ *                 process's first run: {"replayable","pid","readings",
+ *                 "runs","unreplayable","first_unreplayable_line","why"};
+ *                 pid null without one, the last two null when replayable
  */
 #ifndef POWERMETER_HOST_TRACE_FORMAT_H
 #define POWERMETER_HOST_TRACE_FORMAT_H

@@ -217,6 +217,30 @@ void TraceJsonReadings(TraceWriter &json, const TraceSummary &summary)
     json.EndArray();
 }
 
+void TraceJsonReplay(TraceWriter &json, const TraceSummary &summary)
+{
+    const TraceReplaySummary &replay = summary.replay;
+    json.Key("replay");
+    json.StartObject();
+    json.Key("replayable");
+    json.Bool(replay.replayable);
+    TraceJsonId(json, "pid", replay.processKnown, replay.process);
+    TraceJsonWhole(json, "readings", replay.readings);
+    TraceJsonWhole(json, "runs", replay.runs);
+    TraceJsonWhole(json, "unreplayable", replay.unreplayable);
+    json.Key("first_unreplayable_line");
+    if (replay.unreplayable > 0)
+        json.Int64(replay.firstUnreplayableLine);
+    else
+        json.Null();
+    json.Key("why");
+    if (replay.unreplayable > 0)
+        TraceJsonText(json, replay.firstUnreplayableWhy);
+    else
+        json.Null();
+    json.EndObject();
+}
+
 } // namespace
 
 std::string TraceSummaryJson(const TraceSummary &summary)
@@ -227,6 +251,7 @@ std::string TraceSummaryJson(const TraceSummary &summary)
     TraceJsonHead(json, summary);
     TraceJsonOperations(json, summary);
     TraceJsonReadings(json, summary);
+    TraceJsonReplay(json, summary);
     json.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }

@@ -99,6 +99,20 @@ struct TraceReadingSummary {
     long withoutFetch() const { return count - fetched; }
 };
 
+/* Whether the simulated sensor can replay the trace (RSNRPZ_SIM_REPLAY):
+ * it follows one process, the first in the file unless
+ * RSNRPZ_SIM_REPLAY_PID names another, through its first run. */
+struct TraceReplaySummary {
+    bool replayable = false; /* the first process's records all answer a call */
+    bool processKnown = true; /* false: records without "pid" */
+    long long process = 0;    /* the first process */
+    long readings = 0;        /* the readings of its first run */
+    int runs = 0;             /* its runs; the replay follows the first */
+    long unreplayable = 0;    /* its records that cannot answer a call */
+    long firstUnreplayableLine = 0;
+    std::string firstUnreplayableWhy;
+};
+
 struct TraceSummary {
     std::string file;
     long calls = 0;
@@ -119,6 +133,7 @@ struct TraceSummary {
     long opens = 0;
     long opensFailed = 0;
     std::vector<TraceSlowCall> slowest;
+    TraceReplaySummary replay;
 };
 
 /* Reads the trace in the file at path (UTF-8; "-" for standard input).

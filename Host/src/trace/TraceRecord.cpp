@@ -4,6 +4,7 @@
 #include "formats/JsonText.h"
 #include "formats/UtcTime.h"
 #include "RsnrpzOperations.h"
+#include "RsnrpzRecord.h"
 
 #include <cmath>
 #include <cstring>
@@ -46,6 +47,54 @@ bool TraceWhole(const rapidjson::Value *value, long long &whole)
     return true;
 }
 
+
+/* Whether a member of "in" or "out" holds what the record's description
+ * says its field is. */
+bool TraceFieldFits(const rapidjson::Value &value, RsnrpzRecordKind kind)
+{
+    long long whole = 0;
+    switch (kind) {
+    case RsnrpzRecordKind::Text:
+        return value.IsString();
+    case RsnrpzRecordKind::Values:
+        if (!value.IsArray())
+            return false;
+        for (const rapidjson::Value &item : value.GetArray()) {
+            if (!item.IsNumber() && !item.IsNull())
+                return false;
+        }
+        return true;
+    case RsnrpzRecordKind::Flag:
+    case RsnrpzRecordKind::Whole:
+    case RsnrpzRecordKind::Session:
+        return TraceWhole(&value, whole);
+    }
+    return false;
+}
+
+/* What keeps the replay from answering the call from this record: every
+ * input it checks the call against, every output present as the caller
+ * would get it. Empty when nothing does. */
+std::string TraceUnreplayable(const TraceCall &call)
+{
+    const auto operation = static_cast<RsnrpzOperation>(call.operation);
+    for (const RsnrpzRecordField &field : RsnrpzRecordFields) {
+        if (field.operation != operation)
+            continue;
+        const bool input = field.part == RsnrpzRecordPart::In;
+        const rapidjson::Value *object = input ? call.in : call.out;
+        const rapidjson::Value *value = object != nullptr ? JsonMember(*object, field.name) : nullptr;
+        auto where = [&] { return std::string("\"") + field.name + "\" in \"" + (input ? "in" : "out") + "\""; };
+        if (value == nullptr || value->IsNull()) {
+            if (input)
+                return std::string(TraceOperationList[call.operation]) + " without " + where();
+            continue; /* not written: the replay leaves it too */
+        }
+        if (!TraceFieldFits(*value, field.kind))
+            return where() + " of " + TraceOperationList[call.operation] + " is not what the driver gives";
+    }
+    return std::string();
+}
 
 } // namespace
 
@@ -198,6 +247,7 @@ bool TraceCallRead(const rapidjson::Value &record, TraceCall &call, std::string 
             return false;
         }
     }
+    call.unreplayable = TraceUnreplayable(call);
     return true;
 }
 

@@ -34,6 +34,9 @@ struct TraceCall {
     const rapidjson::Value *in = nullptr;
     const rapidjson::Value *out = nullptr;
     const rapidjson::Value *note = nullptr;
+    /* Why the replay could not answer this call from it (an input missing,
+     * an output it cannot give back), or empty. */
+    std::string unreplayable;
 };
 
 /* Checks a record and takes what the summary needs; on failure says why

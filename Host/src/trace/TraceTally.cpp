@@ -36,9 +36,14 @@ TraceTally::TraceTally() : operations_(static_cast<std::size_t>(TraceOperationCo
 
 void TraceTally::add(const TraceCall &call)
 {
-    ++calls_;
+    if (calls_++ == 0)
+        firstProcess_ = call.process;
     Process &process = processes_[call.process];
     ++process.calls;
+    if (!call.unreplayable.empty() && process.unreplayable++ == 0) {
+        process.firstUnreplayableLine = call.line;
+        process.firstUnreplayableWhy = call.unreplayable;
+    }
     sequence(call.process, process, call.seq);
     ++threads_[call.thread];
     if (call.time != nullptr) {
@@ -202,7 +207,7 @@ void TraceTally::reading(const TraceCall &call, Process &process)
         }
         if (call.status < 0) {
             ++readings_.count;
-            ++process.readings;
+            countReading(process);
             ++readings_.startFailed;
             return;
         }
@@ -227,7 +232,7 @@ void TraceTally::reading(const TraceCall &call, Process &process)
     }
     ++readings_.count;
     ++readings_.fetched;
-    ++process.readings;
+    countReading(process);
     ++process.fetched;
     if (call.status < 0)
         ++readings_.fetchFailed;
@@ -244,13 +249,20 @@ void TraceTally::reading(const TraceCall &call, Process &process)
 void TraceTally::endWithoutFetch(const Reading &reading, Process &process)
 {
     ++readings_.count;
-    ++process.readings;
+    countReading(process);
     if (reading.failedPollsInRow >= TraceFailedPollsLimit)
         ++readings_.pollsFailed;
     else if (!reading.complete && reading.polls >= TracePollLimit)
         ++readings_.timedOut;
     else
         ++readings_.unfinished;
+}
+
+void TraceTally::countReading(Process &process)
+{
+    ++process.readings;
+    if (process.runs == 1)
+        ++process.firstRunReadings;
 }
 
 void TraceTally::finish(TraceSummary &summary)
@@ -322,4 +334,16 @@ void TraceTally::finish(TraceSummary &summary)
     summary.opens = opens_;
     summary.opensFailed = opensFailed_;
     summary.slowest = slowest_;
+    auto first = processes_.find(firstProcess_);
+    if (first != processes_.end()) {
+        TraceReplaySummary &replay = summary.replay;
+        replay.processKnown = firstProcess_ != TraceUnknown;
+        replay.process = replay.processKnown ? firstProcess_ : 0;
+        replay.readings = first->second.firstRunReadings;
+        replay.runs = first->second.runs;
+        replay.unreplayable = first->second.unreplayable;
+        replay.firstUnreplayableLine = first->second.firstUnreplayableLine;
+        replay.firstUnreplayableWhy = first->second.firstUnreplayableWhy;
+        replay.replayable = replay.unreplayable == 0;
+    }
 }

@@ -40,7 +40,11 @@ private:
         long long lost = 0;
         std::map<std::pair<long long, long long>, Reading> open; /* (thread, session) */
         long readings = 0;
+        long firstRunReadings = 0;
         long fetched = 0;
+        long unreplayable = 0;
+        long firstUnreplayableLine = 0;
+        std::string firstUnreplayableWhy;
     };
 
     struct Operation {
@@ -63,8 +67,10 @@ private:
     void slow(const TraceCall &call);
     void reading(const TraceCall &call, Process &process);
     void endWithoutFetch(const Reading &reading, Process &process);
+    void countReading(Process &process);
 
     long calls_ = 0;
+    long long firstProcess_ = 0; /* of the first record */
     std::string firstTime_;
     std::string lastTime_;
     int runs_ = 0;
