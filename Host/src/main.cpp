@@ -1,55 +1,24 @@
 #include "cli/CommandLine.h"
+#include "cli/ProgramArguments.h"
 #include "commands/ExitCodes.h"
 #include "formats/StandardStreams.h"
+#include "messages/Messages.h"
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
-
-#if defined(_WIN32)
 #include <string>
 #include <vector>
-#include <windows.h>
-#include <shellapi.h>
-#endif
 
 namespace {
 
-#if defined(_WIN32)
-/* The arguments as typed, UTF-16 from Windows, as UTF-8: the narrow argv
- * holds only what the ANSI code page can spell. */
-std::vector<std::string> MainWideArguments()
-{
-    std::vector<std::string> arguments;
-    int count = 0;
-    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr)
-        return arguments;
-    for (int i = 0; i < count; ++i) {
-        int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string text(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
-        if (size > 0)
-            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &text[0], size, nullptr, nullptr);
-        text.resize(text.size() - 1); // the terminating NUL
-        arguments.push_back(text);
-    }
-    LocalFree(wide);
-    return arguments;
-}
-#endif
-
 int MainRun(int argc, char **argv)
 {
-#if defined(_WIN32)
-    std::vector<std::string> arguments = MainWideArguments();
-    if (!arguments.empty()) {
-        std::vector<const char *> pointers;
-        for (const std::string &argument : arguments)
-            pointers.push_back(argument.c_str());
-        return CommandLineRun(static_cast<int>(pointers.size()), pointers.data());
-    }
-#endif
-    return CommandLineRun(argc, argv);
+    std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    std::vector<const char *> pointers;
+    for (const std::string &argument : arguments)
+        pointers.push_back(argument.c_str());
+    return CommandLineRun(static_cast<int>(pointers.size()), pointers.data());
 }
 
 } // namespace
@@ -74,9 +43,9 @@ int main(int argc, char **argv)
     try {
         return MainRun(argc, argv);
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "powermeter: internal error: %s\n", error.what());
+        SayError(std::string("internal error: ") + error.what());
     } catch (...) {
-        std::fprintf(stderr, "powermeter: internal error: unknown exception\n");
+        SayError("internal error: unknown exception");
     }
     return ExitInternalError;
 }

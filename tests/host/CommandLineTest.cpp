@@ -103,6 +103,15 @@ TEST(CommandLineTest, ParseErrorsAreSaidInOurOwnWordsAndPointToHelp)
         {{"read", "--interval", "1e300"},
          "powermeter: --interval: '1e300' is too large (at most 1e9 s, some 31 years)" + readHelp},
         {{"read", "--interval", "0ms"}, "powermeter: --interval: must be above 0, not '0ms'" + readHelp},
+        // Too short to honour: refused, never taken for no duration at all.
+        {{"read", "--duration", "0.0000001"},
+         "powermeter: --duration: '0.0000001' is too small (at least 1ms)" + readHelp},
+        {{"read", "--wait-for-sensor", "1e-7"},
+         "powermeter: --wait-for-sensor: '1e-7' is too small (at least 1ms)" + readHelp},
+        {{"read", "--wait-for-sensor", "soon"},
+         "powermeter: --wait-for-sensor: must be a time like 30s or 5m (a bare number is seconds), 0, or forever, "
+         "not 'soon'" +
+             readHelp},
         {{"read", "--interval", "0x10"},
          "powermeter: --interval: must be a time like 500ms, 2s, 10m or 1h (a bare number is seconds), not '0x10'" +
              readHelp},
@@ -143,12 +152,30 @@ TEST(OptionValuesTest, TimesTakeAUnitAndABareNumberIsSeconds)
 {
     const SecondsCase cases[] = {
         {"500ms", 0.5}, {"2s", 2.0}, {"10m", 600.0}, {"2h", 7200.0}, {"1.5", 1.5}, {".25", 0.25},
-        {"1e3", 1000.0}, {"1e9", 1e9}, {"1e9ms", 1e6}, {"0", NAN}, {"-1s", NAN}, {"1e10", NAN},
+        {"1e3", 1000.0}, {"1e9", 1e9}, {"1e9ms", 1e6}, {"1ms", 0.001}, {"0.001", 0.001}, {"0.9ms", NAN}, {"1e-7", NAN}, {"0", NAN}, {"-1s", NAN}, {"1e10", NAN},
         {"0x10", NAN}, {"inf", NAN}, {"nan", NAN}, {"s", NAN}, {"", NAN}, {"5 s", NAN}, {"5min", NAN}, {"1.2.3", NAN},
     };
     for (const SecondsCase &c : cases) {
         double seconds = -1.0;
         std::string problem = OptionSeconds(c.text, seconds);
+        if (std::isnan(c.seconds)) {
+            EXPECT_FALSE(problem.empty()) << c.text;
+        } else {
+            EXPECT_EQ(problem, "") << c.text;
+            EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.text;
+        }
+    }
+}
+
+TEST(OptionValuesTest, AWaitForTheSensorIsATimeZeroOrForever)
+{
+    const SecondsCase cases[] = {
+        {"forever", -1.0}, {"0", 0.0}, {"0.0", 0.0}, {"30s", 30.0}, {"5m", 300.0}, {"2", 2.0},
+        {"0s", NAN},       {"-1", NAN}, {"1e-7", NAN}, {"Forever", NAN}, {"", NAN}, {"1e10", NAN},
+    };
+    for (const SecondsCase &c : cases) {
+        double seconds = -2.0;
+        std::string problem = OptionWait(c.text, seconds);
         if (std::isnan(c.seconds)) {
             EXPECT_FALSE(problem.empty()) << c.text;
         } else {

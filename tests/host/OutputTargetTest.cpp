@@ -121,13 +121,22 @@ private:
     int saved_ = -1;
 };
 
+TEST(PluginCallsTest, OneCallsBytesAreLinesWithoutTheirEndsTheFirstMarked)
+{
+    std::vector<std::pair<std::string, bool>> lines;
+    PluginCallsSplit("Error: lost\r\nCannot open\n\nunended",
+                     [&](const std::string &line, bool first) { lines.emplace_back(line, first); });
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"Error: lost", true}, {"Cannot open", false}, {"", false}, {"unended", false}};
+    EXPECT_EQ(lines, expected);
+}
+
 TEST_F(OutputTargetTest, ACaptureThatCannotBeMadeSendsThePlugInsLinesToStderrWithOneWarning)
 {
     PowerMeterPlugin plugin;
     plugin.EquipmentSetup = PrintingSetup;
     PluginCalls calls(plugin);
     std::vector<std::string> captured;
-    std::string error;
     {
         StderrInto stderrFile(scratch / "stderr.txt");
         // No descriptor left: neither a file in memory nor one in $TMPDIR.
@@ -139,11 +148,10 @@ TEST_F(OutputTargetTest, ACaptureThatCannotBeMadeSendsThePlugInsLinesToStderrWit
         std::vector<int> taken;
         for (int next = open("/dev/null", O_RDONLY); next >= 0; next = open("/dev/null", O_RDONLY))
             taken.push_back(next);
-        bool started = calls.start(false, [&](const std::string &line) { captured.push_back(line); }, error);
+        calls.start(false, [&](const std::string &line, bool) { captured.push_back(line); });
         for (int descriptor : taken)
             close(descriptor);
         setrlimit(RLIMIT_NOFILE, &files);
-        EXPECT_TRUE(started) << error;
         EXPECT_EQ(calls.equipmentSetup(), -1);
         EXPECT_EQ(calls.equipmentSetup(), -1);
     }
@@ -170,8 +178,7 @@ TEST_F(OutputTargetTest, ACaptureThatCannotBeWrittenLeavesStandardOutputsErrorMa
     PowerMeterPlugin plugin;
     plugin.EquipmentSetup = LongPrintingSetup;
     PluginCalls calls(plugin);
-    std::string error;
-    ASSERT_TRUE(calls.start(false, [](const std::string &) {}, error)) << error;
+    calls.start(false, [](const std::string &, bool) {});
     std::fflush(stdout);
     ASSERT_FALSE(std::ferror(stdout));
     limitFileSize(512);

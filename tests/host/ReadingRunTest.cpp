@@ -44,8 +44,7 @@ protected:
         InterruptAfterReading = 0;
         plugin.PowerMeterPower = FakePower;
         plugin.PowerMeterReset = FakeReset;
-        std::string error;
-        ASSERT_TRUE(calls.start(true, nullptr, error)) << error;
+        calls.start(true, nullptr);
         plan.setupPeriod = std::chrono::milliseconds(5);
     }
 

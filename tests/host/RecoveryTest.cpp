@@ -31,8 +31,7 @@ protected:
         InterruptResetForTest();
         ResetCalls = 0;
         plugin.PowerMeterReset = FakeReset;
-        std::string error;
-        ASSERT_TRUE(calls.start(true, nullptr, error)) << error;
+        calls.start(true, nullptr);
     }
 
     void TearDown() override { InterruptResetForTest(); }

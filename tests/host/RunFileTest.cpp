@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #if defined(_WIN32)
@@ -33,10 +34,15 @@ bool SameDbm(double a, double b)
     return std::isnan(a) ? std::isnan(b) : a == b || std::fabs(a - b) < 1e-9;
 }
 
+struct ExpectedReading {
+    double seconds;
+    double dbm;
+};
+
 struct GoodCase {
     const char *name;
     const char *text;
-    std::vector<PlotPoint> points;
+    std::vector<ExpectedReading> points;
     const char *instrument;
     const char *date;
     double minimum;
@@ -93,14 +99,14 @@ TEST(RunFileTest, ReadsEveryFormatAndVersionThatReadWrites)
     };
     for (const GoodCase &c : cases) {
         SCOPED_TRACE(c.name);
-        PlotRun run;
-        std::string error;
-        ASSERT_TRUE(RunFileParse(c.text, "run", run, error)) << error;
-        ASSERT_EQ(run.points.size(), c.points.size());
+        PlotData run;
+        std::string warning, error;
+        ASSERT_TRUE(RunFileLoadText(c.text, "run", run, warning, error)) << error;
+        ASSERT_EQ(run.points().size(), c.points.size());
         for (std::size_t i = 0; i < c.points.size(); ++i) {
-            EXPECT_DOUBLE_EQ(run.points[i].seconds, c.points[i].seconds) << "reading " << i;
-            EXPECT_TRUE(SameDbm(run.points[i].dbm, c.points[i].dbm))
-                << "reading " << i << ": " << run.points[i].dbm << ", not " << c.points[i].dbm;
+            EXPECT_DOUBLE_EQ(run.points()[i].x, c.points[i].seconds) << "reading " << i;
+            EXPECT_TRUE(SameDbm(run.points()[i].dbm, c.points[i].dbm))
+                << "reading " << i << ": " << run.points()[i].dbm << ", not " << c.points[i].dbm;
         }
         EXPECT_EQ(run.instrument, c.instrument);
         EXPECT_EQ(run.date, c.date);
@@ -141,9 +147,9 @@ TEST(RunFileTest, AnOffsetRecordedWithTheRunGoesWithItIntoTheChart)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        PlotRun run;
-        std::string error;
-        ASSERT_TRUE(RunFileParse(c.text, "run", run, error)) << error;
+        PlotData run;
+        std::string warning, error;
+        ASSERT_TRUE(RunFileLoadText(c.text, "run", run, warning, error)) << error;
         EXPECT_EQ(run.offsetDb, c.offset);
         if (std::isnan(c.minimum)) {
             EXPECT_TRUE(std::isnan(run.powerMinimum));
@@ -194,9 +200,9 @@ TEST(RunFileTest, SaysWhichLineIsWrongAndHow)
     };
     for (const BadCase &c : cases) {
         SCOPED_TRACE(c.text);
-        PlotRun run;
-        std::string error;
-        EXPECT_FALSE(RunFileParse(c.text, "run", run, error));
+        PlotData run;
+        std::string warning, error;
+        EXPECT_FALSE(RunFileLoadText(c.text, "run", run, warning, error));
         EXPECT_EQ(error, c.error);
     }
 }
@@ -216,16 +222,16 @@ TEST(RunFileTest, ReadsBackWhatTheFormatsWrite)
         for (const ReadingLine &reading : readings)
             csv += FormatCsvReading(reading, unit);
         SCOPED_TRACE(csv);
-        PlotRun run;
-        std::string error;
-        ASSERT_TRUE(RunFileParse(csv, "run.csv", run, error)) << error;
-        ASSERT_EQ(run.points.size(), readings.size());
+        PlotData run;
+        std::string warning, error;
+        ASSERT_TRUE(RunFileLoadText(csv, "run.csv", run, warning, error)) << error;
+        ASSERT_EQ(run.points().size(), readings.size());
         for (std::size_t i = 0; i < readings.size(); ++i) {
-            EXPECT_NEAR(run.points[i].seconds, readings[i].seconds, 1e-9);
+            EXPECT_NEAR(run.points()[i].x, readings[i].seconds, 1e-9);
             if (std::isfinite(readings[i].dbm))
-                EXPECT_NEAR(run.points[i].dbm, readings[i].dbm, 1e-5);
+                EXPECT_NEAR(run.points()[i].dbm, readings[i].dbm, 1e-5);
             else
-                EXPECT_TRUE(SameDbm(run.points[i].dbm, readings[i].dbm)) << run.points[i].dbm;
+                EXPECT_TRUE(SameDbm(run.points()[i].dbm, readings[i].dbm)) << run.points()[i].dbm;
         }
         EXPECT_EQ(run.date, "2026-12-11");
     }
@@ -240,12 +246,12 @@ TEST(RunFileTest, ReadsBackWhatTheFormatsWrite)
         json += FormatJsonReading(reading);
     ReadingStatistics statistics;
     json += FormatJsonSummary(statistics, RunEnd::Completed);
-    PlotRun run;
-    std::string error;
-    ASSERT_TRUE(RunFileParse(json, "run.jsonl", run, error)) << error;
-    ASSERT_EQ(run.points.size(), readings.size());
+    PlotData run;
+    std::string warning, error;
+    ASSERT_TRUE(RunFileLoadText(json, "run.jsonl", run, warning, error)) << error;
+    ASSERT_EQ(run.points().size(), readings.size());
     for (std::size_t i = 0; i < readings.size(); ++i)
-        EXPECT_TRUE(SameDbm(run.points[i].dbm, readings[i].dbm)) << i << ": " << run.points[i].dbm;
+        EXPECT_TRUE(SameDbm(run.points()[i].dbm, readings[i].dbm)) << i << ": " << run.points()[i].dbm;
     EXPECT_EQ(run.instrument, description.instrument);
     EXPECT_EQ(run.powerMinimum, -100.0);
     EXPECT_EQ(run.powerMaximum, 100.0);
@@ -262,21 +268,21 @@ TEST_F(RunFileReadTest, NamesTheFileInErrorsAndReadsUtf8Paths)
 {
     std::string bad = write("run.csv", "index,time_s,dbm\n1,0.1,-20\n2,0.2,-20\n3,0.3,-20\n4,0.4,-20\n5,0.5,-20\n"
                                        "6,x,-20\n");
-    PlotRun run;
-    std::string error;
-    EXPECT_FALSE(RunFileRead(bad, run, error));
+    std::string warning, error;
+    EXPECT_FALSE(RunFileLoad(bad, *std::make_unique<PlotData>(), warning, error));
     EXPECT_EQ(error, bad + " line 7: time_s is not a number: 'x'");
 
     std::string missing = path("missing.csv");
-    EXPECT_FALSE(RunFileRead(missing, run, error));
+    EXPECT_FALSE(RunFileLoad(missing, *std::make_unique<PlotData>(), warning, error));
     EXPECT_EQ(error.rfind("cannot read " + missing + ": ", 0), 0u) << error;
 
-    EXPECT_FALSE(RunFileRead(scratch.u8string(), run, error));
+    EXPECT_FALSE(RunFileLoad(scratch.u8string(), *std::make_unique<PlotData>(), warning, error));
     EXPECT_EQ(error, "cannot read " + scratch.u8string() + ": it is a folder");
 
     std::string good = write("Messung \xc3\xa4\xe2\x82\xac.csv", "index,time_s,dbm\n1,0.1,-20\n");
-    ASSERT_TRUE(RunFileRead(good, run, error)) << error;
-    EXPECT_EQ(run.points.size(), 1u);
+    PlotData run;
+    ASSERT_TRUE(RunFileLoad(good, run, warning, error)) << error;
+    EXPECT_EQ(run.count(), 1);
 }
 
 /* ---- The plot command ------------------------------------------------------------ */

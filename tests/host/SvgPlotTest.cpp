@@ -242,9 +242,50 @@ DeclaredFrame Declared(const std::string &svg)
                          Number(a, "data-power-to")};
 }
 
-std::string Rendered(const PlotRun &run)
+/* A run as these tests write it: every reading, fed to the chart's one
+ * model as a run does. */
+struct TestPoint {
+    double seconds;
+    double dbm;
+};
+
+struct TestRun {
+    std::string instrument;
+    std::string date;
+    double powerMinimum = std::numeric_limits<double>::quiet_NaN();
+    double powerMaximum = std::numeric_limits<double>::quiet_NaN();
+    std::vector<TestPoint> points;
+};
+
+std::unique_ptr<PlotData> DataOf(const TestRun &run)
 {
-    std::string svg = SvgPlotRender(run);
+    auto data = std::make_unique<PlotData>();
+    data->instrument = run.instrument;
+    data->date = run.date;
+    data->powerMinimum = run.powerMinimum;
+    data->powerMaximum = run.powerMaximum;
+    for (const TestPoint &point : run.points)
+        data->add(point.seconds, point.dbm);
+    return data;
+}
+
+PlotFrame FrameOf(const TestRun &run)
+{
+    return SvgPlotFrame(*DataOf(run));
+}
+
+/* The indexes of the readings the chart draws, in order. */
+std::vector<std::size_t> Kept(const TestRun &run, const PlotFrame &frame)
+{
+    std::vector<std::size_t> kept;
+    for (const PlotDataPoint &point : SvgPlotDrawn(*DataOf(run), frame).points)
+        kept.push_back(static_cast<std::size_t>(point.index));
+    return kept;
+}
+
+std::string Rendered(const TestRun &run)
+{
+    std::string svg = SvgPlotRender(*DataOf(run));
     std::string error;
     EXPECT_TRUE(XmlWellFormed(svg, error)) << error;
     return svg;
@@ -259,9 +300,9 @@ bool Contains(const std::string &text, const std::string &part)
  * for the declared ranges' rounding. */
 const double Tolerance = 0.011;
 
-PlotRun RunOf(const std::vector<double> &dbm, double interval = 0.1)
+TestRun RunOf(const std::vector<double> &dbm, double interval = 0.1)
 {
-    PlotRun run;
+    TestRun run;
     run.instrument = "Rohde&Schwarz NRPZ";
     run.date = "2026-12-11";
     for (std::size_t i = 0; i < dbm.size(); ++i)
@@ -286,7 +327,7 @@ TEST(SvgPlotTest, DrawnPointsLineAndMarksMatchTheRun)
 {
     // Two stretches of line, a lone reading between failures, a failure
     // first and last.
-    PlotRun run = RunOf({NotANumber, -20.0, -19.5, -21.25, NotANumber, -18.0, Infinity, -20.5, -20.0, NotANumber});
+    TestRun run = RunOf({NotANumber, -20.0, -19.5, -21.25, NotANumber, -18.0, Infinity, -20.5, -20.0, NotANumber});
     std::string svg = Rendered(run);
     DeclaredFrame frame = Declared(svg);
 
@@ -298,7 +339,7 @@ TEST(SvgPlotTest, DrawnPointsLineAndMarksMatchTheRun)
     for (std::size_t s = 0; s < expected.size(); ++s) {
         ASSERT_EQ(stretches[s].size(), expected[s].size()) << "stretch " << s;
         for (std::size_t i = 0; i < expected[s].size(); ++i) {
-            const PlotPoint &point = run.points[expected[s][i]];
+            const TestPoint &point = run.points[expected[s][i]];
             EXPECT_NEAR(stretches[s][i].x, frame.x(point.seconds), Tolerance) << "reading " << expected[s][i];
             EXPECT_NEAR(stretches[s][i].y, frame.y(point.dbm), Tolerance) << "reading " << expected[s][i];
         }
@@ -336,11 +377,11 @@ TEST(SvgPlotTest, DrawnPointsLineAndMarksMatchTheRun)
 
 TEST(SvgPlotTest, TheHelpersMapAsTheChartDeclares)
 {
-    PlotRun run = RunOf({-20.0, -19.0, -22.5});
+    TestRun run = RunOf({-20.0, -19.0, -22.5});
     std::string svg = Rendered(run);
     DeclaredFrame declared = Declared(svg);
-    PlotFrame frame = SvgPlotFrame(run);
-    for (const PlotPoint &point : run.points) {
+    PlotFrame frame = FrameOf(run);
+    for (const TestPoint &point : run.points) {
         EXPECT_NEAR(SvgPlotX(frame, point.seconds), declared.x(point.seconds), Tolerance);
         EXPECT_NEAR(SvgPlotY(frame, point.dbm), declared.y(point.dbm), Tolerance);
     }
@@ -357,7 +398,7 @@ bool RoundRange(double from, double to, double step)
 
 struct ShapeCase {
     const char *name;
-    PlotRun run;
+    TestRun run;
     const char *says; /* a part of the chart */
     double lowest;    /* the power range must hold these... */
     double highest;
@@ -378,16 +419,16 @@ void ExpectDotsWithin(const std::string &svg)
 
 TEST(SvgPlotTest, EveryShapeOfRunGivesAValidChartWithASensibleRange)
 {
-    PlotRun flat = RunOf(std::vector<double>(20, -20.0));
-    PlotRun single = RunOf({-20.04});
-    PlotRun noNumber = RunOf({NotANumber, -Infinity, Infinity});
-    PlotRun noNumberWithLimits = noNumber;
+    TestRun flat = RunOf(std::vector<double>(20, -20.0));
+    TestRun single = RunOf({-20.04});
+    TestRun noNumber = RunOf({NotANumber, -Infinity, Infinity});
+    TestRun noNumberWithLimits = noNumber;
     noNumberWithLimits.powerMinimum = -100.0;
     noNumberWithLimits.powerMaximum = 100.0;
-    PlotRun empty = RunOf({});
-    PlotRun sameInstant = RunOf({-20.0, -30.0}, 0.0);
-    PlotRun wide = RunOf({-99.5, 20.0});
-    PlotRun absurd = RunOf({-1e300, 1e300, 5.0});
+    TestRun empty = RunOf({});
+    TestRun sameInstant = RunOf({-20.0, -30.0}, 0.0);
+    TestRun wide = RunOf({-99.5, 20.0});
+    TestRun absurd = RunOf({-1e300, 1e300, 5.0});
     const ShapeCase cases[] = {
         {"flat", flat, "std dev 0.000 dB", -20.0, -20.0, 1.0},
         {"single", single, "std dev n/a", -20.04, -20.04, 1.0},
@@ -402,7 +443,7 @@ TEST(SvgPlotTest, EveryShapeOfRunGivesAValidChartWithASensibleRange)
         SCOPED_TRACE(c.name);
         std::string svg = Rendered(c.run);
         EXPECT_TRUE(Contains(svg, c.says)) << svg;
-        PlotFrame frame = SvgPlotFrame(c.run);
+        PlotFrame frame = FrameOf(c.run);
         EXPECT_TRUE(RoundRange(frame.powerFrom, frame.powerTo, frame.powerStep))
             << frame.powerFrom << " to " << frame.powerTo << " by " << frame.powerStep;
         EXPECT_TRUE(RoundRange(frame.timeFrom, frame.timeTo, frame.timeStep))
@@ -433,7 +474,7 @@ TEST(SvgPlotTest, ReadingsBeyondThePlugInsLimitsAreMarkedWhenTheLimitsAreKnown)
     };
     for (const LimitCase &c : cases) {
         SCOPED_TRACE(c.name);
-        PlotRun run = RunOf({-35.0, -20.0, -5.0, NotANumber});
+        TestRun run = RunOf({-35.0, -20.0, -5.0, NotANumber});
         run.powerMinimum = c.minimum;
         run.powerMaximum = c.maximum;
         std::string svg = Rendered(run);
@@ -453,7 +494,7 @@ TEST(SvgPlotTest, AHugeRunIsReducedButKeepsItsExtremesAndDropouts)
 {
     // 100,000 readings of slight noise with one spike, one dip and one
     // failure, each alone in its pixel column.
-    PlotRun run;
+    TestRun run;
     const std::size_t count = 100000;
     const std::size_t spike = 31260;
     const std::size_t dip = 65470;
@@ -468,12 +509,12 @@ TEST(SvgPlotTest, AHugeRunIsReducedButKeepsItsExtremesAndDropouts)
     EXPECT_TRUE(Contains(svg, "100000 readings"));
     EXPECT_TRUE(Contains(svg, "drawn ")) << "the chart says it left readings out";
 
-    PlotFrame frame = SvgPlotFrame(run);
+    PlotFrame frame = FrameOf(run);
     for (std::size_t index : {spike, dip, failure}) {
         auto column = [&](std::size_t i) { return std::floor(SvgPlotX(frame, run.points[i].seconds) - frame.left); };
         ASSERT_EQ(column(index - 1), column(index)) << "reading " << index << " must not be first in its column";
     }
-    std::vector<std::size_t> kept = SvgPlotKept(run, frame);
+    std::vector<std::size_t> kept = Kept(run, frame);
     EXPECT_LE(kept.size(), 4 * static_cast<std::size_t>(frame.width + 1));
     for (std::size_t index : {std::size_t{0}, spike, dip, failure})
         EXPECT_TRUE(std::find(kept.begin(), kept.end(), index) != kept.end()) << "reading " << index;
@@ -500,15 +541,15 @@ TEST(SvgPlotTest, AHugeRunIsReducedButKeepsItsExtremesAndDropouts)
 
 TEST(SvgPlotTest, RunsUpToTheLimitAreDrawnWhole)
 {
-    PlotRun run = RunOf(std::vector<double>(SvgPlotMostPoints, -20.0), 0.001);
-    EXPECT_EQ(SvgPlotKept(run, SvgPlotFrame(run)).size(), SvgPlotMostPoints);
+    TestRun run = RunOf(std::vector<double>(SvgPlotMostPoints, -20.0), 0.001);
+    EXPECT_EQ(Kept(run, FrameOf(run)).size(), SvgPlotMostPoints);
     run.points.push_back({run.points.back().seconds + 0.001, -20.0});
-    EXPECT_LT(SvgPlotKept(run, SvgPlotFrame(run)).size(), run.points.size());
+    EXPECT_LT(Kept(run, FrameOf(run)).size(), run.points.size());
 }
 
 TEST(SvgPlotTest, TextFromTheRunIsEscapedAndMadeValid)
 {
-    PlotRun run = RunOf({-20.0});
+    TestRun run = RunOf({-20.0});
     // Markup, quotes, a control character, a line break, a byte that is no
     // UTF-8 and an encoded surrogate half.
     run.instrument = "<b>R&S</b> \"NRP\" 'Z11'\x01\nline\xff\xed\xa0\x80 \xc3\xa9";
@@ -603,7 +644,7 @@ TEST(SvgPlotTest, ADaysRunShowsItsOutageAsTheOneClearBandAndScatteredFailuresThi
 
 TEST(SvgPlotTest, AGapMuchLongerThanThePaceIsAnOutageEvenUnreported)
 {
-    PlotRun run = RunOf(std::vector<double>(3000, -20.0));
+    TestRun run = RunOf(std::vector<double>(3000, -20.0));
     for (std::size_t i = 1500; i < run.points.size(); ++i)
         run.points[i].seconds += 120.0; // two minutes without a reading
     std::string svg = Rendered(run);
@@ -614,7 +655,7 @@ TEST(SvgPlotTest, AGapMuchLongerThanThePaceIsAnOutageEvenUnreported)
     EXPECT_NEAR(Number(outages[0], "x") + Number(outages[0], "width"), frame.x(run.points[1500].seconds), 0.5);
     EXPECT_TRUE(Contains(svg, "outage: no readings"));
     EXPECT_TRUE(Elements(svg, "rect", "outage").size() == 1u);
-    PlotRun steady = RunOf(std::vector<double>(3000, -20.0));
+    TestRun steady = RunOf(std::vector<double>(3000, -20.0));
     EXPECT_TRUE(Elements(Rendered(steady), "rect", "outage").empty());
 }
 

@@ -3,6 +3,7 @@
 #include "cli/OptionValues.h"
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
+#include "messages/Messages.h"
 
 #include <CLI/CLI.hpp>
 
@@ -74,30 +75,22 @@ const CLI::Validator CommandLineChartName(
     },
     "");
 
-/* A time, rewritten in seconds for the option's double. */
-const CLI::Validator CommandLineSeconds(
-    [](std::string &text) -> std::string {
-        double seconds = 0.0;
-        std::string problem = OptionSeconds(text, seconds);
-        if (problem.empty())
-            text = std::to_string(seconds);
-        return problem;
-    },
-    "");
-
-const CLI::Validator CommandLineCount(
-    [](std::string &text) -> std::string {
-        long count = 0;
-        return OptionCount(text, count);
-    },
-    "");
-
-const CLI::Validator CommandLineOffset(
-    [](std::string &text) -> std::string {
-        double db = 0.0;
-        return OptionOffset(text, db);
-    },
-    "");
+/* An option whose text is read once, in its own callback: read() sets the
+ * value and returns "", or says what is wrong, named after the option as
+ * CLI11 names a validator's complaint. */
+CLI::Option *CommandLineValue(CLI::App &command, const std::string &names,
+                              const std::function<std::string(const std::string &)> &read, const std::string &help)
+{
+    std::string name = names.substr(names.rfind(',') + 1);
+    return command.add_option_function<std::string>(
+        names,
+        [read, name](const std::string &text) {
+            std::string problem = read(text);
+            if (!problem.empty())
+                throw CLI::ValidationError(name, problem);
+        },
+        help);
+}
 
 /* One of words, in any case, through CLI11's own transformer; our words
  * when it is none of them. */
@@ -119,52 +112,6 @@ CLI::Validator CommandLineChoice(const std::map<std::string, Enum> &choices, con
 
 /* ---- Options shared by commands ------------------------------------------ */
 
-/* --interval and --duration. */
-void CommandLinePace(CLI::App &command, double &interval, double &duration)
-{
-    command.add_option("--interval", interval,
-                       "Start a reading every TIME (one that takes longer just delays the next); "
-                       "TIME is 500ms, 2s, 10m, 1h or seconds")
-        ->type_name("TIME")
-        ->transform(CommandLineSeconds);
-    command.add_option("--duration", duration, "Start no reading after TIME; alone, read until then")
-        ->type_name("TIME")
-        ->transform(CommandLineSeconds);
-}
-
-/* A time from 0 (with a unit, as --interval), or "forever"; rewritten in
- * seconds, "forever" kept. */
-const CLI::Validator CommandLineWait(
-    [](std::string &text) -> std::string {
-        if (text == "forever")
-            return std::string();
-        double seconds = 0.0;
-        if (OptionSeconds(text, seconds).empty() || (OptionDecimal(text, seconds) && seconds == 0.0)) {
-            text = std::to_string(seconds);
-            return std::string();
-        }
-        return "must be a time like 30s or 5m (a bare number is seconds), 0, or forever, not '" + text + "'";
-    },
-    "");
-
-/* --wait-for-sensor TIME|forever; its default depends on the run. */
-CLI::Option *CommandLineWaitForSensor(CLI::App &command, std::string &wait, const char *byDefault)
-{
-    return command
-        .add_option("--wait-for-sensor", wait,
-                    std::string("How long a lost sensor is set up again, once a second, before the run ends "
-                                "with exit code 4 (default: ") +
-                        byDefault + ")")
-        ->type_name("TIME|forever")
-        ->transform(CommandLineWait);
-}
-
-/* "forever" is below 0. */
-double CommandLineWaitSeconds(const std::string &wait)
-{
-    return wait == "forever" ? -1.0 : std::strtod(wait.c_str(), nullptr);
-}
-
 void CommandLinePlugin(CLI::App &command, std::string &plugin)
 {
     command.add_option("--plugin", plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
@@ -185,33 +132,72 @@ CLI::Option *CommandLineFormat(CLI::App &command, OutputFormat &format, bool wit
                                                     "text or json"));
 }
 
-/* --offset DB. */
-void CommandLineOffsetOption(CLI::App &command, double &offsetDb)
-{
-    command.add_option("--offset", offsetDb,
-                       "Add DB to every reading, e.g. 30 for a 30 dB attenuator in front of the sensor")
-        ->type_name("DB")
-        ->check(CommandLineOffset);
-}
+/* How read and watch word the options they share in their own way. */
+struct RunOptionWords {
+    const char *count;
+    const char *waitDefault;
+    const char *output;
+    const char *append;
+    const char *limits;
+};
 
-/* --limits LOW,HIGH, read into limits once parsed. */
-CLI::Option *CommandLineLimitsOption(CLI::App &command, std::string &text, const char *help)
-{
-    return command.add_option("--limits", text, help)
-        ->type_name("LOW,HIGH")
-        ->check(CLI::Validator(
-            [](std::string &value) -> std::string {
-                double low = 0.0, high = 0.0;
-                return OptionLimits(value, low, high);
-            },
-            ""));
-}
+/* The shared options a command's callback looks at again. */
+struct RunOptionsGiven {
+    CLI::Option *count;
+    CLI::Option *wait;
+    CLI::Option *output;
+    CLI::Option *format;
+    CLI::Option *limits;
+};
 
-void CommandLineLimitsFrom(const std::string &text, PassLimits &limits)
+/* Every option of a run that read and watch share, registered once. */
+RunOptionsGiven CommandLineRunOptions(CLI::App &command, RunOptions &run, const RunOptionWords &words)
 {
-    if (text.empty())
-        return;
-    limits.given = OptionLimits(text, limits.low, limits.high).empty();
+    RunOptionsGiven given{};
+    given.count = CommandLineValue(
+                      command, "-n,--count", [&run](const std::string &text) { return OptionCount(text, run.count); },
+                      words.count)
+                      ->type_name("COUNT");
+    CommandLineValue(
+        command, "--interval", [&run](const std::string &text) { return OptionSeconds(text, run.intervalSeconds); },
+        "Start a reading every TIME (one that takes longer just delays the next); "
+        "TIME is 500ms, 2s, 10m, 1h or seconds")
+        ->type_name("TIME");
+    CommandLineValue(
+        command, "--duration", [&run](const std::string &text) { return OptionSeconds(text, run.durationSeconds); },
+        "Start no reading after TIME; alone, read until then")
+        ->type_name("TIME");
+    given.wait = CommandLineValue(
+                     command, "--wait-for-sensor",
+                     [&run](const std::string &text) { return OptionWait(text, run.sensorWaitSeconds); },
+                     std::string("How long a lost sensor is set up again, once a second, before the run ends "
+                                 "with exit code 4 (default: ") +
+                         words.waitDefault + ")")
+                     ->type_name("TIME|forever");
+    given.output =
+        command.add_option("-o,--output", run.output, words.output)->type_name("FILE")->check(CommandLineNotEmpty);
+    command.add_flag("--append", run.append, words.append)->needs(given.output);
+    given.format = CommandLineFormat(command, run.format, true);
+    command.add_option("--plot", run.plot, "Draw the run as an SVG chart into FILE.svg when it ends")
+        ->type_name("FILE.svg")
+        ->check(CommandLineNotEmpty)
+        ->check(CommandLineChartName);
+    CommandLineValue(
+        command, "--offset", [&run](const std::string &text) { return OptionOffset(text, run.offsetDb); },
+        "Add DB to every reading, e.g. 30 for a 30 dB attenuator in front of the sensor")
+        ->type_name("DB");
+    given.limits = CommandLineValue(
+                       command, "--limits",
+                       [&run](const std::string &text) {
+                           std::string problem = OptionLimits(text, run.limits.low, run.limits.high);
+                           run.limits.given = problem.empty();
+                           return problem;
+                       },
+                       words.limits)
+                       ->type_name("LOW,HIGH");
+    CommandLinePlugin(command, run.plugin);
+    command.add_flag("--raw-plugin-output", run.passThrough, CommandLineRawHelp);
+    return given;
 }
 
 /* ---- One function per command -------------------------------------------- */
@@ -228,65 +214,42 @@ void CommandLineInfo(CLI::App &app, CommandAction &action)
 
 void CommandLineRead(CLI::App &app, CommandAction &action)
 {
-    auto read = std::make_shared<ReadOptions>();
+    auto read = std::make_shared<RunOptions>();
+    read->count = 10;
+    read->sensorWaitSeconds = 30.0;
     auto continuous = std::make_shared<bool>(false);
-    auto limits = std::make_shared<std::string>();
     CLI::App *command = app.add_subcommand("read", "Set the sensor up and take readings");
     CommandLineCommon(*command);
-    CLI::Option *count = command->add_option("-n,--count", read->count, "Number of readings (default 10)")
-                             ->type_name("COUNT")
-                             ->check(CommandLineCount);
-    command->add_flag("--continuous", *continuous, "Read until Ctrl-C")->excludes(count);
-    CommandLinePace(*command, read->intervalSeconds, read->durationSeconds);
-    CommandLineFormat(*command, read->format, true);
+    RunOptionsGiven given = CommandLineRunOptions(
+        *command, *read,
+        {"Number of readings (default 10)", "30 with -n, until the end of --duration, forever with --continuous",
+         "Write the readings to FILE, opened once the sensor is set up, instead of stdout (- is stdout); the "
+         "summary still goes to stdout",
+         "Add to the end of FILE instead of replacing it, if it holds the same kind of records (CSV: the same "
+         "header)",
+         "Judge the run: PASS when its mean (see --limit-on) lies within LOW..HIGH dBm, after the offset; FAIL "
+         "exits with code 6"});
+    command->add_flag("--continuous", *continuous, "Read until Ctrl-C")->excludes(given.count);
     CLI::Option *unit =
         command->add_option("--unit", read->unit, "dBm (default), mW or W, for text and CSV (JSON is always dBm)")
             ->type_name("UNIT")
             ->transform(CommandLineChoice<PowerUnit>(
                 {{"dBm", PowerUnit::Dbm}, {"mW", PowerUnit::Milliwatt}, {"W", PowerUnit::Watt}}, "dBm, mW or W"));
-    CommandLineOffsetOption(*command, read->offsetDb);
-    CLI::Option *limitsOption =
-        CommandLineLimitsOption(*command, *limits,
-                                "Judge the run: PASS when its mean (see --limit-on) lies within LOW..HIGH dBm, "
-                                "after the offset; FAIL exits with code 6");
     command->add_option("--limit-on", read->limits.rule, "mean (default) or every: what --limits judges")
         ->type_name("WHAT")
-        ->needs(limitsOption)
+        ->needs(given.limits)
         ->transform(CommandLineChoice<LimitRule>({{"mean", LimitRule::Mean}, {"every", LimitRule::Every}},
-                                             "mean or every"));
-    CLI::Option *output =
-        command
-            ->add_option("-o,--output", read->output,
-                         "Write the readings to FILE, opened once the sensor is set up, instead of stdout (- is "
-                         "stdout); the summary still goes to stdout")
-            ->type_name("FILE")
-            ->check(CommandLineNotEmpty);
-    command
-        ->add_flag("--append", read->append,
-                   "Add to the end of FILE instead of replacing it, if it holds the same kind of records (CSV: "
-                   "the same header)")
-        ->needs(output);
-    command->add_option("--plot", read->plot, "Draw the run as an SVG chart into FILE.svg when it ends")
-        ->type_name("FILE.svg")
-        ->check(CommandLineNotEmpty)
-        ->check(CommandLineChartName);
-    auto wait = std::make_shared<std::string>();
-    CommandLineWaitForSensor(*command, *wait, "30 with -n, until the end of --duration, forever with --continuous");
-    CommandLinePlugin(*command, read->plugin);
-    command->add_flag("--raw-plugin-output", read->passThrough, CommandLineRawHelp);
-    command->callback([read, continuous, limits, count, unit, wait, &action] {
+                                                 "mean or every"));
+    command->callback([read, continuous, given, unit, &action] {
         // JSON's fields name their unit (dbm, mean_mw): another is refused,
         // not silently ignored.
         if (read->format == OutputFormat::Json && unit->count() > 0 && read->unit != PowerUnit::Dbm)
             throw CLI::ValidationError("--unit", "applies to text and CSV; JSON is always in dBm (fields dbm, mean_mw)");
-        CommandLineLimitsFrom(*limits, read->limits);
         // Until Ctrl-C, or for as long as --duration says when no count is given.
-        if (*continuous || (read->durationSeconds > 0.0 && count->count() == 0))
+        if (*continuous || (read->durationSeconds > 0.0 && given.count->count() == 0))
             read->count = 0;
         // A script's run of COUNT readings must end; a logger waits.
-        if (!wait->empty())
-            read->sensorWaitSeconds = CommandLineWaitSeconds(*wait);
-        else if (read->count == 0)
+        if (given.wait->count() == 0 && read->count == 0)
             read->sensorWaitSeconds = -1.0;
         action = [read] { return ReadCommandRun(*read); };
     });
@@ -294,39 +257,17 @@ void CommandLineRead(CLI::App &app, CommandAction &action)
 
 void CommandLineWatch(CLI::App &app, CommandAction &action)
 {
-    auto watch = std::make_shared<WatchOptions>();
-    auto limits = std::make_shared<std::string>();
+    auto watch = std::make_shared<RunOptions>();
     CLI::App *command = app.add_subcommand("watch", "Live display of the readings until Ctrl-C");
     CommandLineCommon(*command);
-    command->add_option("-n,--count", watch->count, "Stop after this many readings")
-        ->type_name("COUNT")
-        ->check(CommandLineCount);
-    CommandLinePace(*command, watch->intervalSeconds, watch->durationSeconds);
-    auto wait = std::make_shared<std::string>();
-    CommandLineWaitForSensor(*command, *wait, "forever; a --duration ends the wait too");
-    CLI::Option *output =
-        command
-            ->add_option("-o,--output", watch->output,
-                         "Also write the readings to FILE, as read does, opened once the sensor is set up")
-            ->type_name("FILE")
-            ->check(CommandLineNotEmpty);
-    CommandLineFormat(*command, watch->format, true)->needs(output);
-    command->add_flag("--append", watch->append, "Add to the end of FILE instead of replacing it")->needs(output);
-    command->add_option("--plot", watch->plot, "Draw the run as an SVG chart into FILE.svg when it ends")
-        ->type_name("FILE.svg")
-        ->check(CommandLineNotEmpty)
-        ->check(CommandLineChartName);
-    CommandLineOffsetOption(*command, watch->offsetDb);
-    CommandLineLimitsOption(*command, *limits,
-                            "Draw the band LOW..HIGH dBm (after the offset) on the trend and mark a reading outside it");
-    CommandLinePlugin(*command, watch->plugin);
-    command->add_flag("--raw-plugin-output", watch->passThrough, CommandLineRawHelp);
-    command->callback([watch, limits, wait, &action] {
-        CommandLineLimitsFrom(*limits, watch->limits);
-        if (!wait->empty())
-            watch->sensorWaitSeconds = CommandLineWaitSeconds(*wait);
-        action = [watch] { return WatchCommandRun(*watch); };
-    });
+    RunOptionsGiven given = CommandLineRunOptions(
+        *command, *watch,
+        {"Stop after this many readings", "forever; a --duration ends the wait too",
+         "Also write the readings to FILE, as read does, opened once the sensor is set up",
+         "Add to the end of FILE instead of replacing it",
+         "Draw the band LOW..HIGH dBm (after the offset) on the trend and mark a reading outside it"});
+    given.format->needs(given.output);
+    command->callback([watch, &action] { action = [watch] { return WatchCommandRun(*watch); }; });
 }
 
 void CommandLineCheck(CLI::App &app, CommandAction &action)
@@ -418,8 +359,8 @@ int CommandLineRun(int argc, const char *const *argv)
 {
     // Name an unknown command before CLI11 says what it refuses.
     if (argc >= 2 && argv[1][0] != '-' && !CommandLineIsCommand(argv[1])) {
-        std::cerr << "powermeter: unknown command '" << argv[1]
-                  << "'; the commands are info, read, watch, check, plot and trace (powermeter --help)\n";
+        SayError(std::string("unknown command '") + argv[1] +
+                 "'; the commands are info, read, watch, check, plot and trace (powermeter --help)");
         return ExitUsage;
     }
     CLI::App app("Takes readings from a power-meter plug-in (the fourteen-entry-point interface).", "powermeter");
@@ -441,7 +382,7 @@ int CommandLineRun(int argc, const char *const *argv)
     } catch (const CLI::ParseError &error) {
         std::string help = argc >= 2 && CommandLineIsCommand(argv[1]) ? std::string("powermeter ") + argv[1] + " --help"
                                                                       : std::string("powermeter --help");
-        std::cerr << "powermeter: " << CommandLineErrorText(error) << " (see " << help << ")\n";
+        SayError(CommandLineErrorText(error) + " (see " + help + ")");
         return ExitUsage;
     }
     return action ? action() : ExitUsage;

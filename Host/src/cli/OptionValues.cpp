@@ -52,7 +52,11 @@ bool OptionDecimal(const std::string &text, double &value)
     return true;
 }
 
-std::string OptionSeconds(const std::string &text, double &seconds)
+namespace {
+
+/* "500ms", "2s", "10m", "2h", "1.5": a number and an optional unit, in
+ * seconds; false when the text is no such time. */
+bool OptionTime(const std::string &text, double &seconds)
 {
     static const struct {
         const char *suffix;
@@ -70,14 +74,54 @@ std::string OptionSeconds(const std::string &text, double &seconds)
     }
     double value = 0.0;
     if (!OptionDecimal(number, value))
-        return "must be a time like 500ms, 2s, 10m or 1h (a bare number is seconds), not " + Quoted(text);
-    value *= scale;
-    if (!(value > 0.0))
-        return "must be above 0, not " + Quoted(text);
+        return false;
+    seconds = value * scale;
+    return true;
+}
+
+/* A positive time, within what the host can honour. */
+std::string OptionTimeInRange(const std::string &text, double value)
+{
     if (!(value <= OptionMaximumSeconds))
         return Quoted(text) + " is too large (at most 1e9 s, some 31 years)";
-    seconds = value;
+    // The run's clock counts milliseconds at best: less would be dropped.
+    if (value < OptionMinimumSeconds)
+        return Quoted(text) + " is too small (at least 1ms)";
     return std::string();
+}
+
+} // namespace
+
+std::string OptionSeconds(const std::string &text, double &seconds)
+{
+    double value = 0.0;
+    if (!OptionTime(text, value))
+        return "must be a time like 500ms, 2s, 10m or 1h (a bare number is seconds), not " + Quoted(text);
+    if (!(value > 0.0))
+        return "must be above 0, not " + Quoted(text);
+    std::string problem = OptionTimeInRange(text, value);
+    if (problem.empty())
+        seconds = value;
+    return problem;
+}
+
+std::string OptionWait(const std::string &text, double &seconds)
+{
+    if (text == "forever") {
+        seconds = -1.0;
+        return std::string();
+    }
+    double value = 0.0;
+    if (OptionDecimal(text, value) && value == 0.0) {
+        seconds = 0.0;
+        return std::string();
+    }
+    if (!OptionTime(text, value) || !(value > 0.0))
+        return "must be a time like 30s or 5m (a bare number is seconds), 0, or forever, not " + Quoted(text);
+    std::string problem = OptionTimeInRange(text, value);
+    if (problem.empty())
+        seconds = value;
+    return problem;
 }
 
 std::string OptionCount(const std::string &text, long &count)

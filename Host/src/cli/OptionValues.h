@@ -9,6 +9,9 @@
 
 /* The longest time and the largest count the host takes. */
 constexpr double OptionMaximumSeconds = 1e9;
+/* The shortest time the host can honour; a shorter one is refused, not
+ * taken for none. */
+constexpr double OptionMinimumSeconds = 0.001;
 constexpr long OptionMaximumCount = 1000000000L;
 /* Offsets and limits further than this from 0 dB(m) are typing errors. */
 constexpr double OptionMaximumDb = 300.0;
@@ -16,9 +19,13 @@ constexpr double OptionMaximumDb = 300.0;
 /* "-12.5", "3", "1e3": a plain decimal number, whole text. */
 bool OptionDecimal(const std::string &text, double &value);
 
-/* "500ms", "2s", "10m", "2h", "1.5" (seconds): above 0, at most
- * OptionMaximumSeconds. */
+/* "500ms", "2s", "10m", "2h", "1.5" (seconds): from OptionMinimumSeconds
+ * to OptionMaximumSeconds. */
 std::string OptionSeconds(const std::string &text, double &seconds);
+
+/* How long a lost sensor is waited for: a time as OptionSeconds takes it,
+ * 0, or "forever" (below 0). */
+std::string OptionWait(const std::string &text, double &seconds);
 
 /* A whole number from 1 to OptionMaximumCount. */
 std::string OptionCount(const std::string &text, long &count);

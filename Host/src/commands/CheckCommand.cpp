@@ -2,6 +2,7 @@
 #include "PowerMeterPlugin.h"
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
+#include "messages/Messages.h"
 #include "formats/JsonWriter.h"
 #include "formats/Numbers.h"
 #include "formats/ReadingFormat.h"
@@ -110,16 +111,11 @@ int CheckLive(CheckReport &report, const PowerMeterPlugin &plugin, bool passThro
     }
     std::vector<std::string> printed;
     PluginCalls calls(plugin);
-    std::string error;
-    if (!calls.start(passThrough, [&](const std::string &line) { printed.push_back(line); }, error)) {
-        report.liveError = error;
-        CheckRow(report, "(not run)", error);
-        return ExitOutputFailed;
-    }
+    calls.start(passThrough, [&](const std::string &line, bool) { printed.push_back(line); });
     auto showPrinted = [&] {
         for (const std::string &line : printed) {
             if (report.text)
-                std::printf("    %s\n", FormatPluginLine(line).c_str());
+                std::printf("    %s\n", MessageLine(MessageKind::Plugin, line).c_str());
             report.printed.push_back(line);
         }
         printed.clear();

@@ -14,39 +14,24 @@ struct InfoOptions {
 };
 int InfoCommandRun(const InfoOptions &options);
 
-struct ReadOptions {
+/* One run of readings, as read and watch take it. */
+struct RunOptions {
     std::string plugin;
-    long count = 10;               /* 0: until Ctrl-C (--continuous, or --duration alone) */
-    double intervalSeconds = 0.0;  /* 0: one reading after the other */
-    double durationSeconds = 0.0;  /* 0: no limit */
+    long count = 0;                  /* 0: until Ctrl-C, or the end of the duration */
+    double intervalSeconds = 0.0;    /* 0: one reading after the other */
+    double durationSeconds = 0.0;    /* 0: no limit */
+    double sensorWaitSeconds = -1.0; /* how long a lost sensor is waited for; below 0: for ever */
     OutputFormat format = OutputFormat::Text;
     PowerUnit unit = PowerUnit::Dbm; /* text and CSV */
-    std::string output; /* empty: stdout */
+    std::string output;              /* read: empty is stdout; watch: empty is no records */
     bool append = false;
-    std::string plot;   /* an SVG chart of the run, written when it ends */
-    bool passThrough = false; /* the plug-in prints straight to stdout */
-    double sensorWaitSeconds = 30.0; /* how long a lost sensor is waited for; below 0: for ever */
-    double offsetDb = 0.0;    /* added to every reading */
-    PassLimits limits;        /* the run's pass/fail verdict */
+    std::string plot;                /* an SVG chart of the run, written when it ends */
+    bool passThrough = false;        /* the plug-in prints straight to stdout */
+    double offsetDb = 0.0;           /* added to every reading */
+    PassLimits limits;               /* read: the run's verdict; watch: a band on the trend */
 };
-int ReadCommandRun(const ReadOptions &options);
-
-struct WatchOptions {
-    std::string plugin;
-    long count = 0; /* 0: until Ctrl-C */
-    double intervalSeconds = 0.0;
-    double durationSeconds = 0.0;
-    bool passThrough = false;
-    double sensorWaitSeconds = -1.0; /* below 0: for ever */
-    /* Records, as read writes them: only into a file. */
-    std::string output; /* empty: none */
-    bool append = false;
-    OutputFormat format = OutputFormat::Text;
-    std::string plot;
-    double offsetDb = 0.0; /* added to every reading */
-    PassLimits limits;     /* a band on the trend; readings outside are marked */
-};
-int WatchCommandRun(const WatchOptions &options);
+int ReadCommandRun(const RunOptions &options);
+int WatchCommandRun(const RunOptions &options);
 
 struct CheckOptions {
     std::string plugin;

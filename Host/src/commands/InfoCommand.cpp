@@ -1,5 +1,6 @@
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
+#include "messages/Messages.h"
 #include "formats/JsonWriter.h"
 #include "formats/ReadingFormat.h"
 #include "formats/StandardStreams.h"
@@ -51,12 +52,7 @@ int InfoCommandRun(const InfoOptions &options)
         return ExitPluginUnusable;
     DriverIdentity driver = CommandDriver(options.plugin, false);
     PluginCalls calls(entries);
-    std::string error;
-    auto onLine = [](const std::string &line) { std::fprintf(stderr, "%s\n", FormatPluginLine(line).c_str()); };
-    if (!calls.start(false, onLine, error)) {
-        std::fprintf(stderr, "powermeter: %s\n", error.c_str());
-        return ExitOutputFailed;
-    }
+    calls.start(false, [](const std::string &line, bool) { Say(MessageKind::Plugin, line); });
     PowerMeterDescription d = calls.describe();
     std::string path = options.plugin.empty() ? PowerMeterDefaultPluginPath() : options.plugin;
     if (options.format == OutputFormat::Json) {

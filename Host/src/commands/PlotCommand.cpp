@@ -1,10 +1,10 @@
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
 #include "formats/LineReader.h"
+#include "messages/Messages.h"
 #include "plot/RunFile.h"
 #include "plot/SvgPlot.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,13 +30,13 @@ int PlotCommandRun(const PlotOptions &options)
     std::string error;
     std::string warning;
     if (!RunFileLoad(options.run, *run, warning, error)) {
-        std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+        SayError(error);
         return ExitUsage;
     }
     if (!warning.empty())
-        std::fprintf(stderr, "powermeter: warning: %s\n", warning.c_str());
+        SayWarning(warning);
     if (PlotSameFile(options.run, options.output)) {
-        std::fprintf(stderr, "powermeter: the chart would replace the run itself: %s\n", options.output.c_str());
+        SayError("the chart would replace the run itself: " + options.output);
         return ExitUsage;
     }
     if (run->instrument.empty()) {
@@ -46,12 +46,11 @@ int PlotCommandRun(const PlotOptions &options)
     // Rendered first: an existing chart is replaced only by a finished one.
     std::string svg = SvgPlotRender(*run);
     if (!SvgPlotWriteFile(options.output, svg, error)) {
-        std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+        SayError(error);
         return ExitOutputFailed;
     }
     long long count = run->count();
     std::string runs = run->runs() > 1 ? " in " + std::to_string(run->runs()) + " runs" : std::string();
-    std::fprintf(stderr, "powermeter: wrote %s (%s reading%s%s)\n", options.output.c_str(),
-                 std::to_string(count).c_str(), count == 1 ? "" : "s", runs.c_str());
+    SayNote("wrote " + options.output + " (" + Plural(count, "reading", "readings") + runs + ")");
     return ExitSuccess;
 }

@@ -2,10 +2,10 @@
 
 #include "formats/OutputTarget.h"
 #include "formats/ReadingFormat.h"
+#include "messages/Messages.h"
 #include "terminal/ProgressLine.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -46,7 +46,7 @@ void RunRecords::tie(long index, bool duringSetup)
     duringSetup_ = duringSetup;
 }
 
-void RunRecords::pluginLine(const std::string &line)
+void RunRecords::pluginLine(const std::string &line, bool first)
 {
     if (duringSetup_) {
         bool seen = std::find(setupLines_.begin(), setupLines_.end(), line) != setupLines_.end();
@@ -57,7 +57,7 @@ void RunRecords::pluginLine(const std::string &line)
         if (!seen && setupLines_.size() < RunRecordsSetupLines)
             setupLines_.push_back(line);
     }
-    show(FormatPluginLine(line), RunLine::Plugin);
+    show(first ? RunLine::Plugin : RunLine::PluginFollowing, line);
     if (json_)
         write(FormatJsonMessage(index_, duringSetup_, line));
 }
@@ -66,14 +66,14 @@ void RunRecords::sensor(const SensorNews &news)
 {
     if (news.state == SensorState::Retrying)
         return;
-    show("powermeter: " + FormatSensorNews(news), RunLine::Sensor);
+    show(RunLine::Sensor, FormatSensorNews(news));
     if (news.state == SensorState::Lost)
         outage_ = true;
     if (news.state == SensorState::Back || news.state == SensorState::StillLost) {
         // The outage's account: how often the set-up was tried, and what
         // of the plug-in's was left out.
         if (news.retries > 0 || repeated_ > 0)
-            show("powermeter: " + FormatOutageCount(news.retries, repeated_), RunLine::Sensor);
+            show(RunLine::Sensor, FormatOutageCount(news.retries, repeated_));
         outage_ = false;
         repeated_ = 0;
     }
@@ -81,13 +81,13 @@ void RunRecords::sensor(const SensorNews &news)
         write(FormatJsonSensor(news));
 }
 
-void RunRecords::show(const std::string &line, RunLine kind)
+void RunRecords::show(RunLine kind, const std::string &text)
 {
     if (shown_) {
-        shown_(line, kind);
+        shown_(kind, text);
         return;
     }
     progress_.clear();
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+    bool plugin = kind == RunLine::Plugin || kind == RunLine::PluginFollowing;
+    Say(plugin ? MessageKind::Plugin : MessageKind::Note, text);
 }

@@ -34,19 +34,21 @@ public:
      * set-up), during it or during the set-up after it. */
     void tie(long index, bool duringSetup);
 
-    void pluginLine(const std::string &line);
+    /* A line the plug-in printed; first: the first of one call's. */
+    void pluginLine(const std::string &line, bool first);
     void sensor(const SensorNews &news);
 
-    /* A line of the host's own: on stderr after the progress line, or to
+    /* A note of the host's own: on stderr after the progress line, or to
      * where setShown() sends it. */
-    void say(const std::string &line) { show(line, RunLine::Note); }
+    void say(const std::string &text) { show(RunLine::Note, text); }
 
-    /* What a line shown is. */
-    enum class RunLine { Plugin, Sensor, Note };
+    /* What a line shown is: the plug-in's (the first of what one call
+     * printed, or one that followed it), news of the sensor, a note. */
+    enum class RunLine { Plugin, PluginFollowing, Sensor, Note };
 
-    /* Where lines are shown from now on (empty: stderr), for a screen that
-     * shows them its own way. */
-    void setShown(std::function<void(const std::string &line, RunLine kind)> shown) { shown_ = std::move(shown); }
+    /* Where lines are shown from now on (empty: stderr, each with its
+     * prefix), for a screen that shows them its own way. */
+    void setShown(std::function<void(RunLine kind, const std::string &text)> shown) { shown_ = std::move(shown); }
 
 private:
     OutputTarget &out_;
@@ -58,8 +60,8 @@ private:
     std::vector<std::string> waiting_;
     long index_ = 0;
     bool duringSetup_ = true;
-    std::function<void(const std::string &line, RunLine kind)> shown_;
-    void show(const std::string &line, RunLine kind);
+    std::function<void(RunLine kind, const std::string &text)> shown_;
+    void show(RunLine kind, const std::string &text);
     /* The lines the set-ups after this reading printed; while the sensor
      * is lost, the same lines again are only counted. */
     std::vector<std::string> setupLines_;

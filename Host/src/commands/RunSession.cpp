@@ -4,15 +4,15 @@
 #include "formats/Numbers.h"
 #include "formats/OutputFiles.h"
 #include "formats/UtcTime.h"
+#include "messages/Messages.h"
 #include "run/CommandSupport.h"
 #include "run/Interrupt.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
-std::string RunSessionReading(const RunSessionOptions &options, const ReadingLine &line, const PowerLimits &limits)
+std::string RunSessionReading(const RunOptions &options, const ReadingLine &line, const PowerLimits &limits)
 {
     switch (options.format) {
     case OutputFormat::Csv:
@@ -27,26 +27,28 @@ std::string RunSessionReading(const RunSessionOptions &options, const ReadingLin
 }
 
 /* The summary for people: the figures, the offset and the verdict. */
-std::string RunSessionTextSummary(const ReadingStatistics &statistics, const RunStop &stop,
-                                  const RunSessionOptions &options, const LimitVerdict &verdict)
+std::string RunSessionTextSummary(const ReadingStatistics &statistics, const RunStop &stop, double offsetDb,
+                                  const PassLimits &limits, const LimitVerdict &verdict)
 {
-    std::string text = FormatTextSummary(statistics, stop) + FormatTextOffset(options.offsetDb);
-    return options.limits.given ? text + FormatTextVerdict(options.limits, verdict, statistics.count()) : text;
+    std::string text = FormatTextSummary(statistics, stop) + FormatTextOffset(offsetDb);
+    return limits.given ? text + FormatTextVerdict(limits, verdict, statistics.count()) : text;
 }
 
 int RunSessionRefuse(const std::string &error, int code)
 {
-    std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+    SayError(error);
     return code;
 }
 
 } // namespace
 
-RunSession::RunSession(const RunSessionOptions &options)
-    : options_(options), progress_(options.count),
+RunSession::RunSession(const RunOptions &options, RunKind kind)
+    : options_(options), keepsRecords_(kind == RunKind::Read || !options.output.empty()),
+      progressShown_(kind == RunKind::Read), openEnded_(options.count == 0 && options.durationSeconds <= 0.0),
+      verdictLimits_(kind == RunKind::Read ? options.limits : PassLimits()), progress_(options.count),
       records_(out_, progress_, options.format == OutputFormat::Json)
 {
-    if (!options_.records)
+    if (!keepsRecords_)
         records_.discard();
 }
 
@@ -60,10 +62,10 @@ int RunSession::begin()
     // these, is refused before the sensor is touched; it is opened only
     // once the sensor is set up.
     std::string error;
-    std::string output = options_.records ? options_.output : std::string();
+    std::string output = keepsRecords_ ? options_.output : std::string();
     if (!OutputCheckCollisions({{"-o", output}, {"--plot", options_.plot}}, PluginLibraryLoadedFiles(), error))
         return RunSessionRefuse(error, ExitUsage);
-    if (options_.records &&
+    if (keepsRecords_ &&
         !out_.prepare(options_.output, options_.append, error,
                       {options_.format, FormatCsvHeader(options_.unit, options_.offsetDb != 0.0)}))
         return RunSessionRefuse(error, out_.usageError() ? ExitUsage : ExitOutputFailed);
@@ -72,8 +74,7 @@ int RunSession::begin()
     if (!options_.plot.empty() && !chart_.prepare(options_.plot, false, error))
         return RunSessionRefuse(error, ExitOutputFailed);
 
-    if (!calls_.start(options_.passThrough, [this](const std::string &line) { records_.pluginLine(line); }, error))
-        return RunSessionRefuse(error, ExitOutputFailed);
+    calls_.start(options_.passThrough, [this](const std::string &line, bool first) { records_.pluginLine(line, first); });
 
     // The run's record comes first; the identity needs no sensor.
     PowerMeterDescription description = calls_.describe();
@@ -92,27 +93,37 @@ int RunSession::begin()
     InterruptCatch();
     if (!CommandSetUp(calls_))
         return ExitSetupFailed;
-    if (options_.records && !out_.open(error))
+    if (keepsRecords_ && !out_.open(error))
         return RunSessionRefuse(error, ExitOutputFailed);
     records_.opened();
-    if (options_.records && options_.format == OutputFormat::Csv && out_.startsEmpty())
+    if (keepsRecords_ && options_.format == OutputFormat::Csv && out_.startsEmpty())
         records_.write(FormatCsvHeader(options_.unit, options_.offsetDb != 0.0));
 
-    plot_.instrument = run_.instrument;
-    plot_.date = run_.startedUtc.substr(0, 10);
-    plot_.powerMinimum = run_.limits.minimum;
-    plot_.powerMaximum = run_.limits.maximum;
-    if (options_.offsetDb != 0.0) {
-        // The limits are the sensor's; the readings carry the offset.
-        plot_.offsetDb = options_.offsetDb;
-        plot_.powerMinimum += options_.offsetDb;
-        plot_.powerMaximum += options_.offsetDb;
+    if (!options_.plot.empty()) {
+        // What plot gathers from a file, gathered as the run goes: memory
+        // of a fixed size, however long the run.
+        plot_ = std::make_unique<PlotData>();
+        plot_->instrument = run_.instrument;
+        plot_->date = run_.startedUtc.substr(0, 10);
+        plot_->powerMinimum = run_.limits.minimum;
+        plot_->powerMaximum = run_.limits.maximum;
+        if (options_.offsetDb != 0.0) {
+            // The limits are the sensor's; the readings carry the offset.
+            plot_->offsetDb = options_.offsetDb;
+            plot_->powerMinimum += options_.offsetDb;
+            plot_->powerMaximum += options_.offsetDb;
+        }
     }
     return ExitSuccess;
 }
 
-RunEnd RunSession::loop(const ReadingRunPlan &plan, const ReadingRunHandlers &handlers)
+RunEnd RunSession::loop(const ReadingRunHandlers &handlers)
 {
+    ReadingRunPlan plan;
+    plan.count = options_.count;
+    plan.intervalSeconds = options_.intervalSeconds;
+    plan.durationSeconds = options_.durationSeconds;
+    plan.sensorWaitSeconds = options_.sensorWaitSeconds;
     // Records that already failed (a CSV header) end the run before it starts.
     return records_.failed() ? RunEnd::OutputFailed : ReadingRunLoop(calls_, plan, handlers);
 }
@@ -134,8 +145,8 @@ ReadingRunHandlers RunSession::handlers()
             return false;
         statistics_.add(line.dbm, line.flag != LimitFlag::Inside);
         judge_.add(line.index, line.dbm);
-        if (!options_.plot.empty())
-            plot_.points.push_back({reading.seconds, line.dbm});
+        if (plot_)
+            plot_->add(reading.seconds, line.dbm);
         lastRecorded_ = reading.index;
         return true;
     };
@@ -144,10 +155,10 @@ ReadingRunHandlers RunSession::handlers()
             sensorAwaySeconds_ = news.lostSeconds;
         records_.sensor(news);
     };
-    if (options_.progress)
+    if (progressShown_)
         handlers.settled = [this](const Reading &reading) { progress_.show(reading.index, reading.seconds); };
     handlers.paceMissed = [this](long index, double took) {
-        records_.say("powermeter: reading " + std::to_string(index) + " took " + FormatNumber("%.3f", took) +
+        records_.say("reading " + std::to_string(index) + " took " + FormatNumber("%.3f", took) +
                      " s, longer than the interval of " + FormatNumber("%g", options_.intervalSeconds) +
                      " s; readings follow as fast as the sensor allows");
         if (options_.format == OutputFormat::Json)
@@ -171,19 +182,19 @@ int RunSession::finish(const RunStop &stop)
     records_.setShown(nullptr);
     LimitVerdict verdict = judge_.verdict(statistics_);
     if (options_.format == OutputFormat::Text)
-        records_.write(RunSessionTextSummary(statistics_, stop, options_, verdict));
+        records_.write(RunSessionTextSummary(statistics_, stop, options_.offsetDb, verdictLimits_, verdict));
     else if (options_.format == OutputFormat::Json)
-        records_.write(FormatJsonSummary(statistics_, stop, options_.limits, verdict));
-    if (options_.records)
+        records_.write(FormatJsonSummary(statistics_, stop, verdictLimits_, verdict));
+    if (keepsRecords_)
         out_.close();
 
-    int result = RunSessionExitCode(stop, InterruptSignal(), options_.openEnded, statistics_.failed());
-    if (options_.limits.given && !verdict.pass && (result == ExitSuccess || result == ExitReadingFailed))
+    int result = RunSessionExitCode(stop, InterruptSignal(), openEnded_, statistics_.failed());
+    if (verdictLimits_.given && !verdict.pass && (result == ExitSuccess || result == ExitReadingFailed))
         result = ExitLimitsFailed;
     if (stop.end == RunEnd::SensorLost)
-        std::fprintf(stderr, "powermeter: stopped waiting for the sensor after %.0f s (--wait-for-sensor); %ld reading%s kept\n",
-                     stop.sensorAwaySeconds, statistics_.count(), statistics_.count() == 1 ? "" : "s");
-    bool recordsOnStdout = options_.records && !out_.isFile();
+        SayError("stopped waiting for the sensor after " + FormatNumber("%.0f", stop.sensorAwaySeconds) +
+                 " s (--wait-for-sensor); " + Plural(statistics_.count(), "reading", "readings") + " kept");
+    bool recordsOnStdout = keepsRecords_ && !out_.isFile();
     if (!recordsOnStdout && !out_.readerGone()) {
         // The records are elsewhere; the screen gets the summary.
         RunStop shown = stop;
@@ -192,9 +203,9 @@ int RunSession::finish(const RunStop &stop)
         OutputTarget screen;
         std::string error;
         bool ready = screen.prepare("", false, error); // "standard output is closed"
-        if (!ready || !screen.write(RunSessionTextSummary(statistics_, shown, options_, verdict))) {
+        if (!ready || !screen.write(RunSessionTextSummary(statistics_, shown, options_.offsetDb, verdictLimits_, verdict))) {
             if (!screen.readerGone()) {
-                std::fprintf(stderr, "powermeter: %s\n", (ready ? screen.failure() : error).c_str());
+                SayError(ready ? screen.failure() : error);
                 result = ExitOutputFailed;
             }
         }
@@ -202,17 +213,16 @@ int RunSession::finish(const RunStop &stop)
     if (!out_.failure().empty()) { // a reader that went away left no failure
         std::string kept = lastRecorded_ > 0 ? "the last reading recorded whole is reading " + std::to_string(lastRecorded_)
                                              : std::string("no reading was recorded");
-        std::fprintf(stderr, "powermeter: %s; %s\n", out_.failure().c_str(), kept.c_str());
+        SayError(out_.failure() + "; " + kept);
         result = ExitOutputFailed;
     }
     // The chart of whatever was taken, however the run ended.
-    if (!options_.plot.empty()) {
+    if (plot_) {
         std::string error;
-        if (SvgPlotWriteFile(options_.plot, SvgPlotRender(plot_), error)) {
-            std::fprintf(stderr, "powermeter: wrote %s (%zu reading%s)\n", options_.plot.c_str(), plot_.points.size(),
-                         plot_.points.size() == 1 ? "" : "s");
+        if (SvgPlotWriteFile(options_.plot, SvgPlotRender(*plot_), error)) {
+            SayNote("wrote " + options_.plot + " (" + Plural(plot_->count(), "reading", "readings") + ")");
         } else {
-            std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+            SayError(error);
             result = ExitOutputFailed;
         }
     }

@@ -5,6 +5,7 @@
 #ifndef POWERMETER_HOST_RUN_SESSION_H
 #define POWERMETER_HOST_RUN_SESSION_H
 
+#include "commands/Commands.h"
 #include "commands/RunRecords.h"
 #include "formats/OutputTarget.h"
 #include "LoadedDriver.h"
@@ -15,28 +16,17 @@
 #include "run/ReadingRun.h"
 #include "terminal/ProgressLine.h"
 
+#include <memory>
 #include <string>
 
-struct RunSessionOptions {
-    std::string plugin;
-    bool passThrough = false;
-    bool records = true;      /* false: no records at all (watch without --output) */
-    std::string output;       /* empty: standard output */
-    bool append = false;
-    OutputFormat format = OutputFormat::Text;
-    PowerUnit unit = PowerUnit::Dbm;
-    std::string plot;         /* an SVG chart of the run, written when it ends */
-    double intervalSeconds = 0.0; /* for the pace message */
-    bool progress = true;     /* a progress line on a terminal's stderr */
-    long count = 0;           /* the readings the run takes; 0: no end known */
-    bool openEnded = false;   /* Ctrl-C is its normal end: it exits as completed */
-    double offsetDb = 0.0;    /* added to every reading */
-    PassLimits limits;        /* read --limits: the run's verdict and exit code 6 */
-};
+/* What the command does with the run: read writes records (stdout by
+ * default) and a progress line and judges --limits; watch keeps a live
+ * screen, records only into a file and draws --limits as a band. */
+enum class RunKind { Read, Watch };
 
 class RunSession {
 public:
-    explicit RunSession(const RunSessionOptions &options);
+    RunSession(const RunOptions &options, RunKind kind);
 
     /* Loads the plug-in, prepares the records and the chart, writes the
      * run's first record, sets the sensor up and opens the records. 0, or
@@ -52,8 +42,9 @@ public:
     /* Handlers that record every reading and every news of the sensor. */
     ReadingRunHandlers handlers();
 
-    /* The readings, unless the records failed already. */
-    RunEnd loop(const ReadingRunPlan &plan, const ReadingRunHandlers &handlers);
+    /* The readings, as the options plan them, unless the records failed
+     * already. */
+    RunEnd loop(const ReadingRunHandlers &handlers);
 
     /* How the run ended, its signal or how long the sensor was away filled
      * in. */
@@ -64,7 +55,11 @@ public:
     int finish(const RunStop &stop);
 
 private:
-    RunSessionOptions options_;
+    RunOptions options_;
+    bool keepsRecords_ = true; /* false: no records at all (watch without --output) */
+    bool progressShown_ = true;
+    bool openEnded_ = false; /* Ctrl-C is its normal end: it exits as completed */
+    PassLimits verdictLimits_; /* read --limits: the run's verdict and exit code 6 */
     PluginLibrary library_;
     PowerMeterPlugin plugin_;
     PluginCalls calls_{plugin_};
@@ -74,9 +69,9 @@ private:
     RunRecords records_;
     RunDescription run_;
     ReadingStatistics statistics_;
-    LimitJudge judge_{options_.limits};
+    LimitJudge judge_{verdictLimits_};
     DriverIdentity driver_;
-    PlotRun plot_;
+    std::unique_ptr<PlotData> plot_; /* the chart's, when one is drawn: bounded */
     double sensorAwaySeconds_ = 0.0;
     long lastRecorded_ = 0; /* the index of the last reading written whole */
 };

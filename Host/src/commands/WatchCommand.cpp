@@ -4,34 +4,19 @@
 #include "formats/Numbers.h"
 #include "formats/OutputTarget.h"
 #include "formats/StandardStreams.h"
+#include "messages/Messages.h"
+#include "run/Interrupt.h"
 #include "run/ReadingRun.h"
+#include "terminal/LocalClock.h"
 #include "terminal/Terminal.h"
 #include "terminal/WatchScreen.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 namespace {
-
-/* "12:03:41", local time: when something happened, for the person
- * watching. */
-std::string WatchClock()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
-}
 
 /* The live screen: drawn again after every reading, and while the run
  * waits whenever the terminal's size changed or a message left. */
@@ -41,7 +26,12 @@ public:
 
     bool begin()
     {
+        // A second Ctrl-C ends the program at once: the terminal is given
+        // back first.
+        InterruptOnExit(TerminalRestore);
         live_ = TerminalScreenBegin(stdout);
+        if (!live_)
+            InterruptOnExit(nullptr);
         utf8_ = live_ && TerminalUsesUtf8();
         return live_;
     }
@@ -81,6 +71,7 @@ public:
 
     bool end()
     {
+        InterruptOnExit(nullptr);
         if (live_ && !TerminalScreenEnd(stdout) && failure_.empty())
             failure_ = std::string("cannot write to the terminal: ") + std::strerror(errno != 0 ? errno : EIO);
         live_ = false;
@@ -104,10 +95,10 @@ void WatchSensorNews(WatchState &state, const SensorNews &news, std::string &los
 {
     switch (news.state) {
     case SensorState::SetUpAgain:
-        WatchNote(state, FormatSensorNews(news), WatchClock(), now);
+        WatchNote(state, FormatSensorNews(news), LocalClock(), now);
         return;
     case SensorState::Lost:
-        lostAt = WatchClock();
+        lostAt = LocalClock();
         state.sensor = "sensor lost " + lostAt + ", retrying";
         return;
     case SensorState::Retrying:
@@ -117,7 +108,7 @@ void WatchSensorNews(WatchState &state, const SensorNews &news, std::string &los
         // What was said of the outage leaves with it.
         state.sensor.clear();
         state.messages.clear();
-        WatchNote(state, "sensor back after " + FormatNumber("%.0f", news.lostSeconds) + " s", WatchClock(), now);
+        WatchNote(state, "sensor back after " + FormatNumber("%.0f", news.lostSeconds) + " s", LocalClock(), now);
         return;
     case SensorState::StillLost:
         return;
@@ -126,24 +117,11 @@ void WatchSensorNews(WatchState &state, const SensorNews &news, std::string &los
 
 } // namespace
 
-int WatchCommandRun(const WatchOptions &options)
+int WatchCommandRun(const RunOptions &options)
 {
     if (!StandardOutputReady())
         return ExitOutputFailed;
-    RunSessionOptions session;
-    session.plugin = options.plugin;
-    session.passThrough = options.passThrough;
-    session.records = !options.output.empty();
-    session.output = options.output;
-    session.append = options.append;
-    session.format = options.format;
-    session.plot = options.plot;
-    session.intervalSeconds = options.intervalSeconds;
-    session.progress = false;
-    session.count = options.count;
-    session.openEnded = options.count == 0 && options.durationSeconds <= 0.0;
-    session.offsetDb = options.offsetDb;
-    RunSession run(session);
+    RunSession run(options, RunKind::Watch);
     int begun = run.begin();
     if (begun != 0)
         return begun;
@@ -166,29 +144,27 @@ int WatchCommandRun(const WatchOptions &options)
     const char *term = std::getenv("TERM");
     state.colour = live && (noColour == nullptr || *noColour == '\0') && (term == nullptr || std::strcmp(term, "dumb") != 0);
     if (live) {
-        run.records().setShown([&](const std::string &line, RunRecords::RunLine kind) {
-            const std::string plugin = "plugin: ";
-            if (kind == RunRecords::RunLine::Sensor)
+        run.records().setShown([&](RunRecords::RunLine kind, const std::string &text) {
+            switch (kind) {
+            case RunRecords::RunLine::Sensor:
                 return; // the status line tells it
-            if (kind == RunRecords::RunLine::Plugin) {
-                std::string text = line.compare(0, plugin.size(), plugin) == 0 ? line.substr(plugin.size()) : "";
-                // A failed open's closing lines: the status line says it,
-                // and nothing here waits for a key.
-                if (!text.empty() && text != "Cannot open NRP_Z11 USB Power Meter" && text != "Hit any key to continue")
-                    WatchRemember(state, text, WatchClock(), display.seconds());
+            case RunRecords::RunLine::PluginFollowing:
+                // The screen keeps three messages: the first line of each
+                // call, which says what failed, not what follows it (a
+                // failed open's closing lines; nothing here waits for a key).
+                return;
+            case RunRecords::RunLine::Plugin:
+                if (!text.empty())
+                    WatchRemember(state, text, LocalClock(), display.seconds());
+                return;
+            case RunRecords::RunLine::Note:
+                WatchNote(state, text, LocalClock(), display.seconds());
                 return;
             }
-            WatchNote(state, line.compare(0, 12, "powermeter: ") == 0 ? line.substr(12) : line, WatchClock(),
-                      display.seconds());
         });
         display.draw(); // "waiting for the first reading" at once, not a blank screen
     }
 
-    ReadingRunPlan plan;
-    plan.count = options.count;
-    plan.intervalSeconds = options.intervalSeconds;
-    plan.durationSeconds = options.durationSeconds;
-    plan.sensorWaitSeconds = options.sensorWaitSeconds;
     ReadingRunHandlers handlers = run.handlers();
     auto record = handlers.taken;
     handlers.taken = [&](const Reading &reading) {
@@ -217,13 +193,12 @@ int WatchCommandRun(const WatchOptions &options)
         if (display.live())
             display.refresh();
     };
-    RunEnd end = run.loop(plan, handlers);
+    RunEnd end = run.loop(handlers);
     display.end();
     bool screenFailed = !display.failure().empty() || !lines.failure().empty();
     int result = run.finish(run.stop(screenFailed ? RunEnd::OutputFailed : end));
     if (screenFailed && result != ExitOutputFailed) {
-        std::fprintf(stderr, "powermeter: %s\n",
-                     (display.failure().empty() ? lines.failure() : display.failure()).c_str());
+        SayError(display.failure().empty() ? lines.failure() : display.failure());
         result = ExitOutputFailed;
     }
     return result;

@@ -1,15 +1,12 @@
 #include "formats/LineReader.h"
 
+#include "files/FileSystem.h"
 #include "formats/OutputTarget.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
@@ -30,9 +27,7 @@ bool LineReader::open(const std::string &path, std::string &error)
         name_ = "standard input";
         file_ = stdin;
         owned_ = false;
-#if defined(_WIN32)
-        _setmode(_fileno(stdin), _O_BINARY); // "\r\n" and byte counts as written
-#endif
+        FileBinaryMode(stdin); // "\r\n" and byte counts as written
     } else {
         name_ = path;
         file_ = OutputOpenForReading(path, error);

@@ -1,23 +1,14 @@
 #include "formats/OutputFiles.h"
 
+#include "files/FileSystem.h"
 #include "formats/OutputTarget.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
-
-#if defined(_WIN32)
-#include <io.h>
-#include <process.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -29,63 +20,6 @@ bool OutputIsStandard(const std::string &path)
     return path.empty() || path == "-";
 }
 
-#if defined(_WIN32)
-int OutputCreateNew(const fs::path &file)
-{
-    return _wopen(file.wstring().c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-bool OutputWriteAll(int descriptor, const std::string &bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        std::size_t chunk = std::min<std::size_t>(bytes.size() - done, 1 << 20);
-        int wrote = _write(descriptor, bytes.data() + done, static_cast<unsigned>(chunk));
-        if (wrote <= 0)
-            return false;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return _commit(descriptor) == 0;
-}
-int OutputCloseFile(int descriptor) { return _close(descriptor); }
-int OutputProcessId() { return _getpid(); }
-/* errno is what the C runtime says; MoveFileEx speaks GetLastError. */
-bool OutputRename(const fs::path &from, const fs::path &to, std::string &why)
-{
-    if (MoveFileExW(from.wstring().c_str(), to.wstring().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    why = "cannot rename the new file over it (error " + std::to_string(GetLastError()) + ")";
-    return false;
-}
-#else
-int OutputCreateNew(const fs::path &file)
-{
-    return ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
-bool OutputWriteAll(int descriptor, const std::string &bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<std::size_t>(wrote);
-    }
-    // The rename must not reach the disk before the bytes do.
-    return fsync(descriptor) == 0 || errno == EINVAL;
-}
-int OutputCloseFile(int descriptor) { return ::close(descriptor); }
-int OutputProcessId() { return static_cast<int>(getpid()); }
-bool OutputRename(const fs::path &from, const fs::path &to, std::string &why)
-{
-    if (std::rename(from.c_str(), to.c_str()) == 0)
-        return true;
-    why = std::strerror(errno);
-    return false;
-}
-#endif
-
 std::string OutputReason(int error)
 {
     return std::strerror(error != 0 ? error : EIO);
@@ -95,18 +29,8 @@ std::string OutputReason(int error)
  * replaced, and any number of outputs may share it. */
 bool OutputIsDevice(const fs::path &target)
 {
-#if defined(_WIN32)
-    // Windows' reserved names are devices in every folder: NUL, CON, COM1...
-    std::wstring stem = target.stem().wstring();
-    for (wchar_t &c : stem)
-        c = static_cast<wchar_t>(c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c);
-    for (const wchar_t *device : {L"NUL", L"CON", L"PRN", L"AUX"})
-        if (stem == device)
-            return true;
-    if (stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
-        stem[3] >= L'1' && stem[3] <= L'9')
+    if (FileIsReservedDevice(target))
         return true;
-#endif
     std::error_code failure;
     fs::file_status status = fs::status(target, failure);
     return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
@@ -117,7 +41,7 @@ bool OutputIsDevice(const fs::path &target)
 bool OutputWriteInto(const std::string &path, const std::string &bytes, std::string &error)
 {
     errno = 0;
-    std::FILE *file = OutputOpenFile(path, "wb");
+    std::FILE *file = FileOpen(path, "wb");
     if (file == nullptr) {
         error = "cannot write " + path + ": " + OutputReason(errno);
         return false;
@@ -208,9 +132,9 @@ bool OutputReplaceFile(const std::string &path, const std::string &bytes, std::s
     int descriptor = -1;
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
         temporary = folder / fs::u8path("." + target.filename().u8string() + "." +
-                                        std::to_string(OutputProcessId()) + "-" + std::to_string(attempt) + ".tmp");
+                                        std::to_string(FileProcessId()) + "-" + std::to_string(attempt) + ".tmp");
         errno = 0;
-        descriptor = OutputCreateNew(temporary);
+        descriptor = FileCreateNew(temporary);
         if (descriptor < 0 && errno != EEXIST)
             break;
     }
@@ -219,11 +143,11 @@ bool OutputReplaceFile(const std::string &path, const std::string &bytes, std::s
         return false;
     }
     errno = 0;
-    bool written = OutputWriteAll(descriptor, bytes);
+    bool written = FileWriteAll(descriptor, bytes);
     int writeError = errno;
     errno = 0;
     // The close is what finds a full disk on some file systems.
-    bool closed = OutputCloseFile(descriptor) == 0;
+    bool closed = FileClose(descriptor) == 0;
     if (!written || !closed) {
         fs::remove(temporary, failure);
         error = "cannot write " + path + ": " + OutputReason(written ? errno : writeError) + kept;
@@ -232,7 +156,7 @@ bool OutputReplaceFile(const std::string &path, const std::string &bytes, std::s
     if (existed)
         fs::permissions(temporary, fs::status(target, failure).permissions(), failure);
     std::string why;
-    if (!OutputRename(temporary, target, why)) {
+    if (!FileRename(temporary, target, why)) {
         fs::remove(temporary, failure);
         error = "cannot write " + path + ": " + why + kept;
         return false;

@@ -2,56 +2,14 @@
 
 #include "formats/OutputFiles.h"
 #include "formats/StandardStreams.h"
+#include "files/FileSystem.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
-
-namespace {
-
-#if defined(_WIN32)
-long long OutputPosition(std::FILE *stream)
-{
-    return _lseeki64(_fileno(stream), 0, SEEK_END);
-}
-void OutputTruncate(std::FILE *stream, long long size)
-{
-    _chsize_s(_fileno(stream), size);
-}
-#else
-long long OutputPosition(std::FILE *stream)
-{
-    return lseek(fileno(stream), 0, SEEK_END);
-}
-void OutputTruncate(std::FILE *stream, long long size)
-{
-    // A device (/dev/full) cannot be cut back; nothing of it is kept anyway.
-    if (ftruncate(fileno(stream), static_cast<off_t>(size)) != 0)
-        errno = 0;
-}
-#endif
-
-} // namespace
-
-std::FILE *OutputOpenFile(const std::string &path, const char *mode)
-{
-#if defined(_WIN32)
-    std::wstring wideMode(mode, mode + std::strlen(mode));
-    return _wfopen(fs::u8path(path).wstring().c_str(), wideMode.c_str());
-#else
-    return std::fopen(path.c_str(), mode);
-#endif
-}
 
 std::FILE *OutputOpenForReading(const std::string &path, std::string &error)
 {
@@ -61,7 +19,7 @@ std::FILE *OutputOpenForReading(const std::string &path, std::string &error)
         return nullptr;
     }
     errno = 0;
-    std::FILE *file = OutputOpenFile(path, "rb");
+    std::FILE *file = FileOpen(path, "rb");
     if (file == nullptr)
         error = "cannot read " + path + ": " + std::strerror(errno != 0 ? errno : ENOENT);
     return file;
@@ -109,7 +67,7 @@ bool OutputTarget::prepare(const std::string &path, bool append, std::string &er
     // Opening to append changes nothing in an existing file; a file made
     // only to find out is removed again.
     errno = 0;
-    std::FILE *probe = OutputOpenFile(resolved_, "ab");
+    std::FILE *probe = FileOpen(resolved_, "ab");
     if (probe == nullptr) {
         error = "cannot write " + path_ + ": " + std::strerror(errno != 0 ? errno : EACCES);
         return false;
@@ -127,7 +85,7 @@ bool OutputTarget::open(std::string &error)
     if (!isFile())
         return true;
     errno = 0;
-    stream_ = OutputOpenFile(resolved_, append_ ? "a" : "w");
+    stream_ = FileOpen(resolved_, append_ ? "a" : "w");
     if (stream_ == nullptr) {
         error = "cannot write " + path_ + ": " + std::strerror(errno != 0 ? errno : EACCES);
         return false;
@@ -135,17 +93,11 @@ bool OutputTarget::open(std::string &error)
     // Unbuffered: what a failed write left is in the file, where it can be
     // cut, not in a buffer a later flush would still try to write.
     std::setvbuf(stream_, nullptr, _IONBF, 0);
-    kept_ = OutputPosition(stream_);
+    kept_ = FileEnd(stream_);
     // A device (NUL, /dev/null) is never deleted; only a file is watched.
     std::error_code failure;
     regular_ = fs::is_regular_file(fs::u8path(resolved_), failure);
-#if !defined(_WIN32)
-    struct stat opened {};
-    if (fstat(fileno(stream_), &opened) == 0) {
-        device_ = opened.st_dev;
-        inode_ = opened.st_ino;
-    }
-#endif
+    identity_ = FileIdentityOf(stream_);
     if (lineEndFirst_ && !write("\n")) {
         error = failure_;
         return false;
@@ -165,26 +117,13 @@ void OutputTarget::fail(int error)
 
 bool OutputTarget::stillThere()
 {
-#if defined(_WIN32)
-    std::error_code failure;
-    return fs::exists(fs::u8path(resolved_), failure) || failure.value() != 0;
-#else
-    struct stat opened {};
-    struct stat named {};
-    if (fstat(fileno(stream_), &opened) != 0 || opened.st_nlink > 0) {
-        // Still linked somewhere; is it still at its name?
-        if (stat(resolved_.c_str(), &named) != 0)
-            return errno != ENOENT && errno != ENOTDIR;
-        return named.st_dev == device_ && named.st_ino == inode_;
-    }
-    return false;
-#endif
+    return FileStillAt(stream_, resolved_, identity_);
 }
 
 void OutputTarget::cutBack()
 {
     if (isFile())
-        OutputTruncate(stream_, kept_);
+        FileTruncate(stream_, kept_);
 }
 
 bool OutputTarget::write(const std::string &text)
@@ -205,7 +144,7 @@ bool OutputTarget::write(const std::string &text)
         return false;
     }
     if (isFile())
-        kept_ = OutputPosition(stream_);
+        kept_ = FileEnd(stream_);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #ifndef POWERMETER_HOST_OUTPUT_TARGET_H
 #define POWERMETER_HOST_OUTPUT_TARGET_H
 
+#include "files/FileSystem.h"
 #include "formats/OutputAppend.h"
 
 #include <cstdio>
@@ -68,13 +69,8 @@ private:
     long long kept_ = 0; /* the file's size after the last whole write */
     bool readerGone_ = false;
     std::string failure_;
-#if !defined(_WIN32)
-    unsigned long long device_ = 0, inode_ = 0;
-#endif
+    FileIdentity identity_;
 };
-
-/* fopen with a UTF-8 path on every platform. */
-std::FILE *OutputOpenFile(const std::string &path, const char *mode);
 
 /* A file powermeter reads back (a saved run, a trace), opened in binary;
  * nullptr with error set to "cannot read PATH: why", a folder included

@@ -1,5 +1,7 @@
 #include "formats/ReadingFormat.h"
 
+#include "messages/Messages.h"
+
 #include "formats/JsonText.h"
 #include "formats/Numbers.h"
 
@@ -258,11 +260,6 @@ std::string FormatJsonSensor(const SensorNews &news)
            ",\"retries\":" + std::to_string(news.retries) + "}\n";
 }
 
-std::string FormatPluginLine(const std::string &line)
-{
-    return line.empty() ? "plugin:" : "plugin: " + line;
-}
-
 std::string FormatSensorNews(const SensorNews &news)
 {
     std::string reading = "reading " + std::to_string(news.index);
@@ -284,9 +281,9 @@ std::string FormatSensorNews(const SensorNews &news)
 
 std::string FormatOutageCount(long retries, long repeatedLines)
 {
-    std::string text = "the set-up was tried " + std::to_string(retries) + " more time" + (retries == 1 ? "" : "s");
+    std::string text = "the set-up was tried " + Plural(retries, "more time", "more times");
     if (repeatedLines > 0)
-        text += "; " + std::to_string(repeatedLines) + " plug-in line" + (repeatedLines == 1 ? "" : "s") +
-                " that repeated the first try's " + (repeatedLines == 1 ? "is" : "are") + " not shown";
+        text += "; " + Plural(repeatedLines, "plug-in line", "plug-in lines") + " that repeated the first try's " +
+                (repeatedLines == 1 ? "is" : "are") + " not shown";
     return text;
 }

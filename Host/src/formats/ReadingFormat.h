@@ -89,10 +89,8 @@ std::string FormatJsonPace(long index, double intervalSeconds, double tookSecond
 std::string FormatJsonSensor(const SensorNews &news);
 
 /* ---- Lines for people ---------------------------------------------------------
- * "plugin: <line>" for a line the plug-in printed, and what the run says
- * of the sensor after a failed reading ("sensor lost after reading 3 ...").
- * Without a line end. */
-std::string FormatPluginLine(const std::string &line);
+ * What the run says of the sensor after a failed reading ("sensor lost
+ * after reading 3 ..."), without "powermeter: " or a line end. */
 std::string FormatSensorNews(const SensorNews &news);
 
 /* The count of an outage, said once when it ends: "the set-up was tried

@@ -1,78 +1,33 @@
 #include "formats/StandardStreams.h"
 
+#include "files/FileSystem.h"
+#include "messages/Messages.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
 bool StandardOutputWasClosed = false;
 
-#if defined(_WIN32)
-bool StandardStreamsIsOpen(int descriptor)
-{
-    return _get_osfhandle(descriptor) != -1;
-}
-int StandardStreamsNull(int flags)
-{
-    return _open("NUL", flags | _O_BINARY);
-}
-int StandardStreamsMove(int from, int to)
-{
-    int moved = _dup2(from, to);
-    _close(from);
-    return moved;
-}
-constexpr int StandardReadOnly = _O_RDONLY;
-constexpr int StandardWriteOnly = _O_WRONLY;
-#else
-bool StandardStreamsIsOpen(int descriptor)
-{
-    return fcntl(descriptor, F_GETFD) != -1 || errno != EBADF;
-}
-int StandardStreamsNull(int flags)
-{
-    return open("/dev/null", flags);
-}
-int StandardStreamsMove(int from, int to)
-{
-    if (from == to)
-        return to;
-    int moved = dup2(from, to);
-    close(from);
-    return moved;
-}
-constexpr int StandardReadOnly = O_RDONLY;
-constexpr int StandardWriteOnly = O_WRONLY;
-#endif
-
 } // namespace
 
 void StandardStreamsOpen()
 {
-    const int modes[] = {StandardReadOnly, StandardReadOnly, StandardWriteOnly};
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-        if (StandardStreamsIsOpen(descriptor))
+        if (FileDescriptorIsOpen(descriptor))
             continue;
         if (descriptor == 1)
             StandardOutputWasClosed = true;
         // The lowest free number is this one, on POSIX; move it there anyway.
-        int null = StandardStreamsNull(modes[descriptor]);
+        int null = FileOpenNull(descriptor == 2);
         if (null >= 0)
-            StandardStreamsMove(null, descriptor);
+            FileMoveDescriptor(null, descriptor);
     }
-#if defined(_WIN32)
-    // The C runtime's streams lose their descriptor when it was closed.
-    if (_fileno(stdout) < 0)
+    // The C runtime's streams may lose their descriptor when it was closed.
+    if (FileStreamDetached(stdout))
         StandardOutputWasClosed = true;
-#endif
 }
 
 bool StandardOutputClosed()
@@ -91,7 +46,7 @@ bool StandardOutputReady()
 {
     if (!StandardOutputWasClosed)
         return true;
-    std::fprintf(stderr, "powermeter: %s\n", StandardOutputFailure(0).c_str());
+    SayError(StandardOutputFailure(0));
     return false;
 }
 
@@ -101,6 +56,6 @@ bool StandardOutputFinish()
     bool flushed = std::fflush(stdout) == 0;
     if (flushed && !std::ferror(stdout))
         return true;
-    std::fprintf(stderr, "powermeter: %s\n", StandardOutputFailure(errno).c_str());
+    SayError(StandardOutputFailure(errno));
     return false;
 }

@@ -49,19 +49,6 @@ void PlotRound(double &from, double &to, double &step, double target)
 
 } // namespace
 
-std::unique_ptr<PlotData> PlotDataOf(const PlotRun &run)
-{
-    auto data = std::make_unique<PlotData>();
-    data->instrument = run.instrument;
-    data->date = run.date;
-    data->powerMinimum = run.powerMinimum;
-    data->powerMaximum = run.powerMaximum;
-    data->offsetDb = run.offsetDb;
-    for (const PlotPoint &point : run.points)
-        data->add(point.seconds, point.dbm);
-    return data;
-}
-
 std::string SvgPlotNumber(double value, int decimals)
 {
     if (!std::isfinite(value))
@@ -144,11 +131,6 @@ PlotFrame SvgPlotFrame(const PlotData &data)
     return frame;
 }
 
-PlotFrame SvgPlotFrame(const PlotRun &run)
-{
-    return SvgPlotFrame(*PlotDataOf(run));
-}
-
 PlotDrawn SvgPlotDrawn(const PlotData &data, const PlotFrame &frame)
 {
     PlotDrawn drawn;
@@ -180,12 +162,4 @@ PlotDrawn SvgPlotDrawn(const PlotData &data, const PlotFrame &frame)
     std::sort(drawn.points.begin(), drawn.points.end(),
               [](const PlotDataPoint &a, const PlotDataPoint &b) { return a.index < b.index; });
     return drawn;
-}
-
-std::vector<std::size_t> SvgPlotKept(const PlotRun &run, const PlotFrame &frame)
-{
-    std::vector<std::size_t> kept;
-    for (const PlotDataPoint &point : SvgPlotDrawn(*PlotDataOf(run), frame).points)
-        kept.push_back(static_cast<std::size_t>(point.index));
-    return kept;
 }

@@ -4,7 +4,6 @@
 #define POWERMETER_HOST_PLOT_FRAME_H
 
 #include "plot/PlotData.h"
-#include "plot/PlotRun.h"
 
 #include <cstddef>
 #include <memory>
@@ -31,10 +30,6 @@ struct PlotFrame {
  * reading with a margin. A flat run gets a small range around its level; a
  * run without a finite reading an arbitrary one. */
 PlotFrame SvgPlotFrame(const PlotData &data);
-PlotFrame SvgPlotFrame(const PlotRun &run);
-
-/* A run held in memory as the chart gathers any run file. */
-std::unique_ptr<PlotData> PlotDataOf(const PlotRun &run);
 
 /* Where a time and a power land in the picture. */
 double SvgPlotX(const PlotFrame &frame, double seconds);
@@ -52,9 +47,6 @@ struct PlotDrawn {
     std::vector<PlotDataBucket> columns;
 };
 PlotDrawn SvgPlotDrawn(const PlotData &data, const PlotFrame &frame);
-
-/* The indexes of run's points that the chart draws, in order. */
-std::vector<std::size_t> SvgPlotKept(const PlotRun &run, const PlotFrame &frame);
 
 /* value with decimals digits after the point, the same on every C runtime
  * ("-20.003"); "n/a" for NaN and infinities. */

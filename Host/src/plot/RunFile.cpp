@@ -13,14 +13,11 @@
 
 namespace {
 
-/* Reads the lines of one format into the chart's data (and, for a run
- * held whole, into all), naming file and line in errors. */
+/* Reads the lines of one format into the chart's data, naming file and
+ * line in errors. */
 class RunFileReader {
 public:
-    RunFileReader(LineReader &lines, PlotData &data, std::vector<PlotPoint> *all)
-        : lines_(lines), data_(data), all_(all)
-    {
-    }
+    RunFileReader(LineReader &lines, PlotData &data) : lines_(lines), data_(data) {}
 
     bool read(std::string &warning, std::string &error)
     {
@@ -84,8 +81,6 @@ private:
     void add(double seconds, double dbm, double utc)
     {
         data_.add(seconds, dbm, utc);
-        if (all_ != nullptr)
-            all_->push_back({seconds, dbm});
     }
 
     /* ---- CSV ---------------------------------------------------------------- */
@@ -313,7 +308,6 @@ private:
 
     LineReader &lines_;
     PlotData &data_;
-    std::vector<PlotPoint> *all_;
     JsonLine json_;
     std::string error_;
     bool seenRun_ = false;
@@ -327,26 +321,10 @@ private:
     RunFileUnit unit_ = RunFileUnit::Dbm;
 };
 
-bool RunFileReadAll(LineReader &lines, PlotData &data, std::vector<PlotPoint> *all, std::string &warning,
-                    std::string &error)
+bool RunFileReadAll(LineReader &lines, PlotData &data, std::string &warning, std::string &error)
 {
-    auto reader = std::make_unique<RunFileReader>(lines, data, all);
+    auto reader = std::make_unique<RunFileReader>(lines, data);
     return reader->read(warning, error);
-}
-
-bool RunFileToRun(LineReader &lines, PlotRun &run, std::string &error)
-{
-    run = PlotRun();
-    auto data = std::make_unique<PlotData>();
-    std::string warning;
-    if (!RunFileReadAll(lines, *data, &run.points, warning, error))
-        return false;
-    run.instrument = data->instrument;
-    run.date = data->date;
-    run.powerMinimum = data->powerMinimum;
-    run.powerMaximum = data->powerMaximum;
-    run.offsetDb = data->offsetDb;
-    return true;
 }
 
 } // namespace
@@ -354,7 +332,7 @@ bool RunFileToRun(LineReader &lines, PlotRun &run, std::string &error)
 bool RunFileLoad(const std::string &path, PlotData &data, std::string &warning, std::string &error)
 {
     LineReader lines;
-    return lines.open(path, error) && RunFileReadAll(lines, data, nullptr, warning, error);
+    return lines.open(path, error) && RunFileReadAll(lines, data, warning, error);
 }
 
 bool RunFileLoadText(const std::string &text, const std::string &name, PlotData &data, std::string &warning,
@@ -362,18 +340,5 @@ bool RunFileLoadText(const std::string &text, const std::string &name, PlotData 
 {
     LineReader lines;
     lines.openText(name, text);
-    return RunFileReadAll(lines, data, nullptr, warning, error);
-}
-
-bool RunFileRead(const std::string &path, PlotRun &run, std::string &error)
-{
-    LineReader lines;
-    return lines.open(path, error) && RunFileToRun(lines, run, error);
-}
-
-bool RunFileParse(const std::string &text, const std::string &name, PlotRun &run, std::string &error)
-{
-    LineReader lines;
-    lines.openText(name, text);
-    return RunFileToRun(lines, run, error);
+    return RunFileReadAll(lines, data, warning, error);
 }

@@ -5,7 +5,6 @@
 #define POWERMETER_HOST_RUN_FILE_H
 
 #include "plot/PlotData.h"
-#include "plot/PlotRun.h"
 
 #include <string>
 
@@ -26,9 +25,5 @@ bool RunFileLoad(const std::string &path, PlotData &data, std::string &warning, 
 /* The same from text in memory; name stands for the file. */
 bool RunFileLoadText(const std::string &text, const std::string &name, PlotData &data, std::string &warning,
                      std::string &error);
-
-/* A single run's every reading, for a run small enough to hold. */
-bool RunFileRead(const std::string &path, PlotRun &run, std::string &error);
-bool RunFileParse(const std::string &text, const std::string &name, PlotRun &run, std::string &error);
 
 #endif /* POWERMETER_HOST_RUN_FILE_H */

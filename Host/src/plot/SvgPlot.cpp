@@ -9,11 +9,6 @@ std::string SvgPlotRender(const PlotData &data)
     return SvgDocument(data).render();
 }
 
-std::string SvgPlotRender(const PlotRun &run)
-{
-    return SvgPlotRender(*PlotDataOf(run));
-}
-
 bool SvgPlotWriteFile(const std::string &path, const std::string &svg, std::string &error)
 {
     // A chart there before stays until the new one is complete.

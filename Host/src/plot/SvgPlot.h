@@ -6,13 +6,11 @@
 
 #include "plot/PlotData.h"
 #include "plot/PlotFrame.h"
-#include "plot/PlotRun.h"
 
 #include <string>
 
 /* The whole SVG document, UTF-8. */
 std::string SvgPlotRender(const PlotData &data);
-std::string SvgPlotRender(const PlotRun &run);
 
 /* Writes a rendered chart to path, checking every write and the close; on
  * failure returns false and says why in error. */

@@ -1,6 +1,7 @@
 #include "run/CommandSupport.h"
 
-#include <cstdio>
+#include "messages/Messages.h"
+
 #include <filesystem>
 
 bool CommandOpenPlugin(const std::string &path, PluginLibrary &library, PowerMeterPlugin &plugin)
@@ -8,7 +9,7 @@ bool CommandOpenPlugin(const std::string &path, PluginLibrary &library, PowerMet
     std::string error;
     if (PowerMeterOpen(path, library, plugin, error))
         return true;
-    std::fprintf(stderr, "powermeter: %s\n", error.c_str());
+    SayError(error);
     return false;
 }
 
@@ -27,8 +28,8 @@ DriverIdentity CommandDriver(const std::string &pluginPath, bool sayIfSimulated)
 {
     DriverIdentity driver = DriverIdentityLoaded(POWERMETER_DRIVER_FILE);
     if (sayIfSimulated && driver.kind == DriverKind::Simulated)
-        std::fprintf(stderr, "powermeter: the driver is the simulated sensor, %s: these readings are made up\n",
-                     CommandDriverPlace(driver, pluginPath).c_str());
+        SayNote("the driver is the simulated sensor, " + CommandDriverPlace(driver, pluginPath) +
+                ": these readings are made up");
     return driver;
 }
 
@@ -37,9 +38,7 @@ bool CommandSetUp(PluginCalls &calls)
     int32_t setup = calls.equipmentSetup();
     if (setup == 0)
         return true;
-    std::fprintf(stderr,
-                 "powermeter: sensor set-up failed (EquipmentSetup returned %d); "
-                 "is the sensor connected?\n",
-                 static_cast<int>(setup));
+    SayError("sensor set-up failed (EquipmentSetup returned " + std::to_string(setup) +
+             "); is the sensor connected?");
     return false;
 }

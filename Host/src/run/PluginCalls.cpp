@@ -1,20 +1,19 @@
 #include "run/PluginCalls.h"
 
-#include <cstdio>
+#include "messages/Messages.h"
+
 #include <utility>
 
-bool PluginCalls::start(bool passThrough, LineSink sink, std::string &error)
+void PluginCalls::start(bool passThrough, LineSink sink)
 {
     sink_ = std::move(sink);
     capturing_ = !passThrough;
+    std::string error;
     if (passThrough || capture_.open(error))
-        return true;
+        return;
     // Better the plug-in's lines on stderr than among the records.
-    std::fprintf(stderr, "powermeter: %s; the plug-in's lines go to stderr as it prints them\n", error.c_str());
-    std::fflush(stderr);
+    SayError(error + "; the plug-in's lines go to stderr as it prints them");
     capture_.divert(2);
-    error.clear();
-    return true;
 }
 
 template <typename Call> auto PluginCalls::captured(Call call) -> decltype(call())
@@ -56,12 +55,14 @@ PowerMeterDescription PluginCalls::describe()
 
 void PluginCallsSplit(std::string_view bytes, const PluginCalls::LineSink &sink)
 {
+    bool first = true;
     while (!bytes.empty()) {
         std::size_t end = bytes.find('\n');
         std::string_view line = bytes.substr(0, end);
         bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
         while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        sink(std::string(line));
+        sink(std::string(line), first);
+        first = false;
     }
 }

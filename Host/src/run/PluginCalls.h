@@ -14,8 +14,9 @@
 class PluginCalls {
 public:
     /* One line the plug-in printed, its line end ("\n", "\r\n") stripped;
-     * a line it left unended comes at the end of the call that printed it. */
-    using LineSink = std::function<void(const std::string &line)>;
+     * a line it left unended comes at the end of the call that printed it.
+     * first: the first line of one call's. */
+    using LineSink = std::function<void(const std::string &line, bool first)>;
 
     explicit PluginCalls(const PowerMeterPlugin &plugin) : plugin_(plugin) {}
 
@@ -23,9 +24,8 @@ public:
      * the plug-in prints straight to standard output instead, as it always
      * did, and sink gets nothing. When no capture can be made, says so on
      * stderr once and sends the plug-in's lines there as it prints them,
-     * never among the records. Returns true: a capture that cannot be
-     * made is no reason to stop a run. */
-    bool start(bool passThrough, LineSink sink, std::string &error);
+     * never among the records: that is no reason to stop a run. */
+    void start(bool passThrough, LineSink sink);
 
     int32_t equipmentSetup();
     int32_t powerMeterReset();

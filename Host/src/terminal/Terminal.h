@@ -23,8 +23,7 @@ bool TerminalUsesUtf8();
 
 /* Clears the terminal, hides the cursor and turns the echo of typed keys
  * off (when standard input is a terminal); false when stream is no
- * terminal that can be drawn on. Until TerminalScreenEnd, a second signal
- * restores both before the program ends (InterruptOnExit). */
+ * terminal that can be drawn on. */
 bool TerminalScreenBegin(std::FILE *stream);
 
 /* Draws screen (UTF-8 lines, each ending in '\n', no more than the
@@ -39,11 +38,8 @@ bool TerminalScreenDraw(std::FILE *stream, const std::string &screen, bool whole
  * when the write failed. */
 bool TerminalScreenEnd(std::FILE *stream);
 
-/* ---- The echo of typed keys, on the terminal of standard input ------------ */
-void TerminalEchoOff();
-void TerminalEchoRestore();
-
-/* True while the echo is off (for tests). */
-bool TerminalEchoIsOff();
+/* Shows the cursor and restores the echo at once, for a program about to
+ * end in the middle of a screen; safe in a signal handler. */
+void TerminalRestore();
 
 #endif /* POWERMETER_HOST_TERMINAL_H */
