@@ -251,6 +251,7 @@ void CommandLineRead(CLI::App &app, CommandAction &action)
         // A script's run of COUNT readings must end; a logger waits.
         if (given.wait->count() == 0 && read->count == 0)
             read->sensorWaitSeconds = -1.0;
+        read->sensorWaitGiven = given.wait->count() > 0;
         action = [read] { return ReadCommandRun(*read); };
     });
 }
@@ -267,7 +268,10 @@ void CommandLineWatch(CLI::App &app, CommandAction &action)
          "Add to the end of FILE instead of replacing it",
          "Draw the band LOW..HIGH dBm (after the offset) on the trend and mark a reading outside it"});
     given.format->needs(given.output);
-    command->callback([watch, &action] { action = [watch] { return WatchCommandRun(*watch); }; });
+    command->callback([watch, given, &action] {
+        watch->sensorWaitGiven = given.wait->count() > 0;
+        action = [watch] { return WatchCommandRun(*watch); };
+    });
 }
 
 void CommandLineCheck(CLI::App &app, CommandAction &action)

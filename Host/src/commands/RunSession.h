@@ -55,7 +55,13 @@ public:
     int finish(const RunStop &stop);
 
 private:
+    /* The first set-up; with --wait-for-sensor, a sensor absent at the
+     * start is set up again once a second until it comes, the wait is
+     * over or a signal comes. 0, or the exit code to end with. */
+    int setUpSensor();
+
     RunOptions options_;
+    RunKind kind_;
     bool keepsRecords_ = true; /* false: no records at all (watch without --output) */
     bool progressShown_ = true;
     bool openEnded_ = false; /* Ctrl-C is its normal end: it exits as completed */
