@@ -189,14 +189,14 @@ TEST_F(EndToEndTest, AnExplicitWaitWaitsForASensorAbsentAtTheStart)
     EnvironmentSet("RSNRPZ_SIM_ABSENT", "1");
     ProgramResult absent = run({"read", "-n", "2"});
     EXPECT_EQ(absent.exitCode, ExitSetupFailed) << absent.err;
-    ProgramResult gaveUp = run({"read", "-n", "2", "--wait-for-sensor", "1.5"});
+    ProgramResult gaveUp = run({"read", "-n", "2", "--wait-for-sensor", "1"});
     EXPECT_EQ(gaveUp.exitCode, ExitSetupFailed) << gaveUp.err;
     EXPECT_TRUE(Contains(gaveUp.err, "(--wait-for-sensor); no reading was taken\n")) << gaveUp.err;
 
     // A boot-time logger: forever, until it is stopped.
     Started logger = StartIn(scratch / "logger", {"watch", "--wait-for-sensor", "forever", "-o", "log.jsonl",
                                                   "--format", "json"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     int stillRunning = waitpid(logger.pid, &logger.status, WNOHANG);
     kill(logger.pid, SIGTERM);
     if (stillRunning == 0)
