@@ -211,7 +211,7 @@ RunOptionsGiven CommandLineRunOptions(CLI::App &command, RunOptions &run, const 
                      [&run](const std::string &text) { return OptionWait(text, run.sensorWaitSeconds); },
                      std::string("How long a lost sensor is set up again, once a second, before the run ends "
                                  "with exit code 4 (default: ") +
-                         words.waitDefault + ")")
+                         words.waitDefault + "); given, a sensor absent at the start is waited for too")
                      ->type_name("TIME|forever");
     given.output =
         command.add_option("-o,--output", run.output, words.output)->type_name("FILE")->check(CommandLineNotEmpty);
