@@ -3,6 +3,7 @@
 #include "commands/ExitCodes.h"
 #include "files/StandardStreams.h"
 #include "messages/Messages.h"
+#include "run/Interrupt.h"
 
 #include <csignal>
 #include <cstdio>
@@ -41,7 +42,12 @@ int main(int argc, char **argv)
     // Nothing is meant to throw; if something does, say so plainly rather
     // than abort with an exit code that means something else.
     try {
-        return MainRun(argc, argv);
+        int result = MainRun(argc, argv);
+        // A run a signal ended, everything written: the signal ends the
+        // program, so that a service manager sees it and not a failure.
+        if (InterruptSignal() != 0 && result == 128 + InterruptSignal())
+            InterruptEndBySignal();
+        return result;
     } catch (const std::exception &error) {
         SayError(std::string("internal error: ") + error.what());
     } catch (...) {

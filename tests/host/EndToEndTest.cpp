@@ -605,11 +605,13 @@ TEST_F(EndToEndTest, SecondCtrlCEndsWatchAtOnceWithTheCursorShown)
 {
     if (std::system("command -v script >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "script(1) is not installed";
-    EnvironmentSet("RSNRPZ_SIM_APERTURE_MS", "400");
+    // A reading takes 3 s: the second Ctrl-C, after the grace time, comes
+    // while the run still waits for it.
+    EnvironmentSet("RSNRPZ_SIM_APERTURE_MS", "3000");
     fs::path steps = scratch / "ctrl-c.sh";
     {
         std::ofstream file(steps);
-        file << "\"$1\" watch & p=$!\nsleep 1; kill -INT $p; sleep 0.5; kill -INT $p\nwait $p\necho \"status $?\"\n";
+        file << "\"$1\" watch & p=$!\nsleep 1; kill -INT $p; sleep 1.2; kill -INT $p\nwait $p\necho \"status $?\"\n";
     }
     std::string program = ProgramPath().string();
     std::string command = "script -qfec \"sh '" + steps.string() + "' '" + program + "'\" /dev/null >\"" +

@@ -1,6 +1,7 @@
 /* The output file and the plug-in capture when the system fails them: a
  * write cut part-way, a file deleted under the run, a capture that cannot
  * be made or written. Linux: the failures are made with resource limits. */
+#include "files/OutputFiles.h"
 #include "files/OutputTarget.h"
 #include "run/PluginCalls.h"
 #include "Scratch.h"
@@ -189,3 +190,50 @@ TEST_F(OutputTargetTest, ACaptureThatCannotBeWrittenLeavesStandardOutputsErrorMa
 
 } // namespace
 #endif
+
+namespace {
+
+struct TemporaryNameCase {
+    const char *name;
+    std::string final;
+};
+
+class TemporaryNameTest : public ::testing::TestWithParam<TemporaryNameCase> {};
+
+// A chart's new file sits beside it, hidden; wherever the final name fits
+// (a file system's longest name included) the temporary one fits too, and
+// a name cut short stays UTF-8.
+TEST_P(TemporaryNameTest, FitsWhereTheFinalNameFits)
+{
+    const std::string &final = GetParam().final;
+    for (int attempt : {0, 99}) {
+        std::string temporary = OutputTemporaryNameForTest(final, attempt);
+        EXPECT_EQ(temporary.front(), '.');
+        EXPECT_EQ(temporary.substr(temporary.size() - 4), ".tmp");
+        EXPECT_NE(temporary, final);
+        if (final.size() > 40)
+            EXPECT_LE(temporary.size(), final.size()) << temporary;
+        else
+            EXPECT_EQ(temporary.rfind("." + final + ".", 0), 0u) << temporary;
+        // What is kept of the name ends before ".PID-N.tmp".
+        std::size_t marks = temporary.rfind('.', temporary.size() - 5);
+        unsigned char last = static_cast<unsigned char>(temporary[marks - 1]);
+        EXPECT_LT(last, 0xC0) << "a character's first byte without the rest";
+    }
+}
+
+const TemporaryNameCase TemporaryNameCases[] = {
+    {"Short", "run.svg"},
+    {"Longest", std::string(251, 'c') + ".svg"},
+    {"LongestInTwoByteCharacters", std::string(1, 'x') + [] {
+         std::string text;
+         for (int i = 0; i < 125; ++i)
+             text += "\xC3\xA9";
+         return text;
+     }() + ".svg"},
+};
+
+INSTANTIATE_TEST_SUITE_P(OutputFiles, TemporaryNameTest, ::testing::ValuesIn(TemporaryNameCases),
+                         [](const ::testing::TestParamInfo<TemporaryNameCase> &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -191,19 +191,64 @@ TEST_F(RecoveryTest, NoSetUpStartsOnceCtrlCWasPressed)
     EXPECT_EQ(ResetCalls, 0);
 }
 
-TEST(InterruptTest, FirstCtrlCAsksToStopTheSecondRestoresTheTerminalAndQuits)
+struct SecondSignalCase {
+    const char *name;
+    int first;
+    int second;
+    std::chrono::milliseconds after; /* the second, after the first */
+    bool quits;
+};
+
+class SecondSignalTest : public ::testing::TestWithParam<SecondSignalCase> {
+protected:
+    void TearDown() override { InterruptResetForTest(); }
+};
+
+// The first signal only asks the run to stop. Only a Ctrl-C once the grace
+// time has passed restores the terminal and quits at once: a second
+// SIGTERM (timeout signals the program and its group) or SIGHUP (a closing
+// terminal), or a Ctrl-C pressed twice in a row, lets the run finish.
+TEST_P(SecondSignalTest, OnlyALateCtrlCQuitsAtOnce)
 {
+    const SecondSignalCase &c = GetParam();
     InterruptResetForTest();
     Restored = 0;
     QuitStatus = 0;
     InterruptOnExit(CountRestore);
-    InterruptDeliverForTest(RecordQuit);
+    InterruptDeliverForTest(RecordQuit, c.first);
     EXPECT_TRUE(InterruptRequested());
-    EXPECT_EQ(Restored, 0);
     EXPECT_EQ(QuitStatus, 0) << "the first one only asks";
-    InterruptDeliverForTest(RecordQuit);
-    EXPECT_EQ(Restored, 1);
-    EXPECT_NE(QuitStatus, 0);
+    InterruptDeliverForTest(RecordQuit, c.second, c.after);
+    EXPECT_EQ(Restored, c.quits ? 1 : 0);
+    EXPECT_EQ(QuitStatus, c.quits ? c.second : 0);
+    EXPECT_EQ(InterruptSignal(), c.first) << "the first names the stop";
+    EXPECT_EQ(InterruptCount(), 2);
+}
+
+using std::chrono::milliseconds;
+const SecondSignalCase SecondSignalCases[] = {
+    {"CtrlCAfterTheGrace", InterruptCtrlC, InterruptCtrlC, InterruptGrace, true},
+    {"CtrlCAfterTermAndTheGrace", InterruptTerminate, InterruptCtrlC, InterruptGrace + milliseconds(500), true},
+    {"CtrlCTwiceInARow", InterruptCtrlC, InterruptCtrlC, milliseconds(150), false},
+    {"TermToProgramAndGroup", InterruptTerminate, InterruptTerminate, milliseconds(0), false},
+    {"TermLateStill", InterruptTerminate, InterruptTerminate, milliseconds(5000), false},
+    {"HangUpTwice", InterruptHangUp, InterruptHangUp, milliseconds(10), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Interrupt, SecondSignalTest, ::testing::ValuesIn(SecondSignalCases),
+                         [](const ::testing::TestParamInfo<SecondSignalCase> &info) { return std::string(info.param.name); });
+
+// A terminal gone is a hang-up even before its SIGHUP: noted quietly, and
+// the signal that comes after it changes nothing.
+TEST(InterruptTest, ANotedHangUpStopsTheRunAsTheSignalWould)
+{
+    InterruptResetForTest();
+    InterruptNote(InterruptHangUp);
+    EXPECT_TRUE(InterruptRequested());
+    EXPECT_EQ(InterruptSignal(), InterruptHangUp);
+    QuitStatus = 0;
+    InterruptDeliverForTest(RecordQuit, InterruptHangUp, milliseconds(0));
+    EXPECT_EQ(QuitStatus, 0);
     InterruptResetForTest();
 }
 

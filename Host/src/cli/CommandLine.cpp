@@ -211,7 +211,7 @@ RunOptionsGiven CommandLineRunOptions(CLI::App &command, RunOptions &run, const 
                      [&run](const std::string &text) { return OptionWait(text, run.sensorWaitSeconds); },
                      std::string("How long a lost sensor is set up again, once a second, before the run ends "
                                  "with exit code 4 (default: ") +
-                         words.waitDefault + ")")
+                         words.waitDefault + "); given, a sensor absent at the start is waited for too")
                      ->type_name("TIME|forever");
     given.output =
         command.add_option("-o,--output", run.output, words.output)->type_name("FILE")->check(CommandLineNotEmpty);
@@ -293,6 +293,7 @@ void CommandLineRead(CLI::App &app, CommandAction &action)
         // A script's run of COUNT readings must end; a logger waits.
         if (given.wait->count() == 0 && read->count == 0)
             read->sensorWaitSeconds = -1.0;
+        read->sensorWaitGiven = given.wait->count() > 0;
         action = [read] { return ReadCommandRun(*read); };
     });
 }
@@ -311,6 +312,7 @@ void CommandLineWatch(CLI::App &app, CommandAction &action)
     CommandLineOnceRead(command, [watch, given, &action] {
         CommandLineNeeds(given.append, given.output);
         CommandLineNeeds(given.format, given.output);
+        watch->sensorWaitGiven = given.wait->count() > 0;
         action = [watch] { return WatchCommandRun(*watch); };
     });
 }

@@ -21,6 +21,7 @@ struct RunOptions {
     double intervalSeconds = 0.0;    /* 0: one reading after the other */
     double durationSeconds = 0.0;    /* 0: no limit */
     double sensorWaitSeconds = -1.0; /* how long a lost sensor is waited for; below 0: for ever */
+    bool sensorWaitGiven = false;    /* --wait-for-sensor given: a sensor absent at the start is waited for too */
     OutputFormat format = OutputFormat::Text;
     PowerUnit unit = PowerUnit::Dbm; /* text and CSV */
     std::string output;              /* read: empty is stdout; watch: empty is no records */

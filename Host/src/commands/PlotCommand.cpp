@@ -1,6 +1,7 @@
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
 #include "files/LineReader.h"
+#include "files/OutputTarget.h"
 #include "messages/Messages.h"
 #include "plot/RunFile.h"
 #include "plot/SvgPlot.h"
@@ -35,7 +36,8 @@ int PlotCommandRun(const PlotOptions &options)
     }
     if (!warning.empty())
         SayWarning(warning);
-    if (PlotSameFile(options.run, options.output)) {
+    bool toStandardOutput = options.output == "-";
+    if (!toStandardOutput && PlotSameFile(options.run, options.output)) {
         SayError("the chart would replace the run itself: " + options.output);
         return ExitUsage;
     }
@@ -45,12 +47,19 @@ int PlotCommandRun(const PlotOptions &options)
     }
     // Rendered first: an existing chart is replaced only by a finished one.
     std::string svg = SvgPlotRender(*run);
-    if (!SvgPlotWriteFile(options.output, svg, error)) {
+    if (toStandardOutput) {
+        OutputTarget out;
+        if (!out.prepare("", false, error) || !out.write(svg)) {
+            if (!out.readerGone())
+                SayError(error.empty() ? out.failure() : error);
+            return ExitOutputFailed;
+        }
+    } else if (!SvgPlotWriteFile(options.output, svg, error)) {
         SayError(error);
         return ExitOutputFailed;
     }
     long long count = run->count();
     std::string runs = run->runs() > 1 ? " in " + std::to_string(run->runs()) + " runs" : std::string();
-    SayNote("wrote " + options.output + " (" + Plural(count, "reading", "readings") + runs + ")");
+    SayNote("wrote " + (toStandardOutput ? std::string("the chart to standard output") : options.output) + " (" + Plural(count, "reading", "readings") + runs + ")");
     return ExitSuccess;
 }

@@ -7,8 +7,12 @@
 #include "messages/Messages.h"
 #include "commands/CommandSupport.h"
 #include "run/Interrupt.h"
+#include "run/Recovery.h"
+#include "terminal/Terminal.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -40,6 +44,21 @@ int RunSessionRefuse(const std::string &error, int code)
     return code;
 }
 
+/* "Quit at once": the terminal as it was, no temporary chart left. Runs in
+ * a signal handler. */
+void RunSessionQuitAtOnce()
+{
+    TerminalRestore();
+    OutputRemoveUnfinished();
+}
+
+/* A wait that ends on the next signal. */
+std::function<bool()> RunSessionUntilSignal()
+{
+    int seen = InterruptCount();
+    return [seen] { return InterruptCount() == seen; };
+}
+
 /* The exit code of a run that ended so: 128 + the signal (a Ctrl-C that
  * ends an open-ended run aside), 4 when the sensor stayed away, 1 when a
  * reading failed, otherwise 0. */
@@ -57,7 +76,7 @@ int RunSessionExitCode(const RunStop &stop, int signal, bool openEnded, long fai
 } // namespace
 
 RunSession::RunSession(const RunOptions &options, RunKind kind)
-    : options_(options), keepsRecords_(kind == RunKind::Read || !options.output.empty()),
+    : options_(options), kind_(kind), keepsRecords_(kind == RunKind::Read || !options.output.empty()),
       progressShown_(kind == RunKind::Read), openEnded_(options.count == 0 && options.durationSeconds <= 0.0),
       verdictLimits_(kind == RunKind::Read ? options.limits : PassLimits()), progress_(options.count),
       records_(out_, progress_, options.format == OutputFormat::Json)
@@ -76,6 +95,15 @@ int RunSession::begin()
     // these, is refused before the sensor is touched; it is opened only
     // once the sensor is set up.
     std::string error;
+    // Standard output carries the records or the summary, and watch's
+    // screen: a chart there would be mixed into them, and so would records
+    // into the screen.
+    if (options_.plot == "-")
+        return RunSessionRefuse("--plot -: standard output carries the run's summary; name a file for the chart",
+                                ExitUsage);
+    if (kind_ == RunKind::Watch && options_.output == "-")
+        return RunSessionRefuse("-o - and the live screen are both standard output; name a file for the records",
+                                ExitUsage);
     std::string output = keepsRecords_ ? options_.output : std::string();
     if (!OutputCheckCollisions({{"-o", output}, {"--plot", options_.plot}}, PluginLibraryLoadedFiles(), error))
         return RunSessionRefuse(error, ExitUsage);
@@ -104,10 +132,12 @@ int RunSession::begin()
     if (!out_.isFile())
         records_.opened();
 
+    InterruptOnExit(RunSessionQuitAtOnce);
     InterruptCatch();
-    if (!CommandSetUp(calls_))
-        return ExitSetupFailed;
-    if (keepsRecords_ && !out_.open(error))
+    int setUp = setUpSensor();
+    if (setUp != ExitSuccess)
+        return setUp;
+    if (keepsRecords_ && !out_.open(error, RunSessionUntilSignal()))
         return RunSessionRefuse(error, ExitOutputFailed);
     records_.opened();
     if (keepsRecords_ && options_.format == OutputFormat::Csv && out_.startsEmpty())
@@ -129,6 +159,47 @@ int RunSession::begin()
         }
     }
     return ExitSuccess;
+}
+
+int RunSession::setUpSensor()
+{
+    if (!options_.sensorWaitGiven)
+        return CommandSetUp(calls_) ? ExitSuccess : ExitSetupFailed;
+    // An explicit wait waits for a sensor absent at the start too: a
+    // logger started at boot, before the sensor is plugged in.
+    int32_t setup = calls_.equipmentSetup();
+    if (setup == 0)
+        return ExitSuccess;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point absentSince = Clock::now();
+    records_.sensor({SensorState::Lost, 0, 0.0, setup});
+    RecoveryBounds bounds;
+    if (options_.durationSeconds > 0.0)
+        bounds.runEnds = absentSince + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(options_.durationSeconds));
+    // The set-up above was the first try: the wait counts from it.
+    bounds.waitSeconds = options_.sensorWaitSeconds < 0.0 ? -1.0 : std::max(0.0, options_.sensorWaitSeconds - 1.0);
+    double waited = 0.0;
+    auto news = [&](SensorNews told) {
+        if (told.state == SensorState::Lost)
+            return; // said already
+        told.lostSeconds = std::chrono::duration<double>(Clock::now() - absentSince).count();
+        ++told.retries;
+        waited = told.lostSeconds;
+        records_.sensor(told);
+    };
+    RecoveryEnd end = RecoveryEnd::Interrupted;
+    if (InterruptWaitUntil(std::min(absentSince + std::chrono::seconds(1), bounds.runEnds)))
+        end = RecoverSensor(calls_, 0, news, bounds); // tells StillLost itself
+    else
+        records_.sensor({SensorState::StillLost, 0, std::chrono::duration<double>(Clock::now() - absentSince).count(), 0});
+    if (end == RecoveryEnd::Recovered)
+        return ExitSuccess;
+    if (end == RecoveryEnd::Interrupted)
+        return 128 + InterruptSignal();
+    SayError("stopped waiting for the sensor after " + FormatNumber("%.0f", waited) +
+             " s (--wait-for-sensor); no reading was taken");
+    return ExitSetupFailed;
 }
 
 RunEnd RunSession::loop(const ReadingRunHandlers &handlers)
@@ -184,6 +255,12 @@ ReadingRunHandlers RunSession::handlers()
 RunStop RunSession::stop(RunEnd end) const
 {
     RunStop stop(records_.failed() ? RunEnd::OutputFailed : end);
+    if (out_.terminalGone()) {
+        // The terminal the records went to closed: a hang-up, even when
+        // its SIGHUP is still on its way.
+        InterruptNote(InterruptHangUp);
+        stop.end = RunEnd::Interrupted;
+    }
     if (stop.end == RunEnd::Interrupted)
         stop.signal = InterruptSignalName(InterruptSignal());
     stop.sensorAwaySeconds = sensorAwaySeconds_;
@@ -218,7 +295,7 @@ void RunSession::closeRecords(const RunStop &stop, const LimitVerdict &verdict)
 bool RunSession::showSummary(const RunStop &stop, const LimitVerdict &verdict)
 {
     bool recordsOnStdout = keepsRecords_ && !out_.isFile();
-    if (recordsOnStdout || out_.readerGone())
+    if (recordsOnStdout || out_.sameAsStandardOutput())
         return true;
     // The records are elsewhere; the screen gets the summary.
     RunStop shown = stop;
@@ -250,7 +327,7 @@ bool RunSession::drawChart() const
     if (!plot_)
         return true;
     std::string error;
-    if (!SvgPlotWriteFile(options_.plot, SvgPlotRender(*plot_), error)) {
+    if (!SvgPlotWriteFile(options_.plot, SvgPlotRender(*plot_), error, RunSessionUntilSignal())) {
         SayError(error);
         return false;
     }

@@ -55,6 +55,10 @@ public:
     int finish(const RunStop &stop);
 
 private:
+    /* The first set-up; with --wait-for-sensor, a sensor absent at the
+     * start is set up again once a second until it comes, the wait is
+     * over or a signal comes. 0, or the exit code to end with. */
+    int setUpSensor();
     /* finish()'s steps: the summary into the records, which are closed;
      * the summary on standard output when the records are elsewhere; the
      * records' failure said; the chart. Each false when it failed, having
@@ -66,6 +70,7 @@ private:
     int exitCode(const RunStop &stop, const LimitVerdict &verdict) const;
 
     RunOptions options_;
+    RunKind kind_;
     bool keepsRecords_ = true; /* false: no records at all (watch without --output) */
     bool progressShown_ = true;
     bool openEnded_ = false; /* Ctrl-C is its normal end: it exits as completed */

@@ -26,12 +26,7 @@ public:
 
     bool begin()
     {
-        // A second Ctrl-C ends the program at once: the terminal is given
-        // back first.
-        InterruptOnExit(TerminalRestore);
         live_ = TerminalScreenBegin(stdout);
-        if (!live_)
-            InterruptOnExit(nullptr);
         utf8_ = live_ && TerminalUsesUtf8();
         return live_;
     }
@@ -45,33 +40,49 @@ public:
     /* False once a write failed; failure() says what. */
     bool draw()
     {
-        if (!failure_.empty())
+        if (!failure_.empty() || hungUp_)
             return false;
         int columns = TerminalColumns(stdout, 80);
         int rows = TerminalRows(stdout, 24);
-        bool resized = columns != columns_ || rows != rows_;
+        // Back from Ctrl-Z: the shell wrote over the screen meanwhile.
+        bool resized = columns != columns_ || rows != rows_ || TerminalResumed();
         columns_ = columns;
         rows_ = rows;
         errno = 0;
         if (!TerminalScreenDraw(stdout, WatchScreenRender(state_, columns, rows, utf8_), resized)) {
-            failure_ = std::string("cannot write to the terminal: ") + std::strerror(errno != 0 ? errno : EIO);
+            int error = errno;
+            if (StandardOutputTerminalGone(error)) {
+                // The window or the SSH session closed: a hang-up, even
+                // when its SIGHUP is still on its way.
+                hungUp_ = true;
+                InterruptNote(InterruptHangUp);
+                return false;
+            }
+            failure_ = std::string("cannot write to the terminal: ") + std::strerror(error != 0 ? error : EIO);
             return false;
         }
         return true;
     }
 
-    /* While the run waits: a new size, a message gone. */
+    /* While the run waits: a new size, a message gone, back from Ctrl-Z. */
     bool refresh()
     {
         bool forgot = WatchForget(state_, seconds());
-        if (forgot || TerminalColumns(stdout, 80) != columns_ || TerminalRows(stdout, 24) != rows_)
+        if (forgot || TerminalColumns(stdout, 80) != columns_ || TerminalRows(stdout, 24) != rows_ ||
+            TerminalResumePending())
             return draw();
         return failure_.empty();
     }
 
+    /* The terminal went away during the run. */
+    bool hungUp() const { return hungUp_; }
+
     bool end()
     {
-        InterruptOnExit(nullptr);
+        if (hungUp_) {
+            live_ = false;
+            return true;
+        }
         if (live_ && !TerminalScreenEnd(stdout) && failure_.empty())
             failure_ = std::string("cannot write to the terminal: ") + std::strerror(errno != 0 ? errno : EIO);
         live_ = false;
@@ -85,6 +96,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     bool live_ = false;
     bool utf8_ = false;
+    bool hungUp_ = false;
     int columns_ = 0;
     int rows_ = 0;
     std::string failure_;
@@ -218,5 +230,9 @@ int WatchCommandRun(const RunOptions &options)
     display.end();
     // A screen that could not be written ends the run as output failed.
     bool screenFailed = !display.failure().empty() || !lines.failure().empty();
+    if (display.hungUp() || lines.terminalGone()) {
+        InterruptNote(InterruptHangUp);
+        end = RunEnd::Interrupted;
+    }
     return run.finish(run.stop(screenFailed ? RunEnd::OutputFailed : end));
 }

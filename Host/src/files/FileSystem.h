@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 /* fopen with a UTF-8 path. */
@@ -42,6 +43,24 @@ void FileBinaryMode(std::FILE *stream);
 /* A name that is a device wherever it stands (Windows' NUL, CON, COM1...). */
 bool FileIsReservedDevice(const std::filesystem::path &path);
 
+/* ---- Streams: written into as they are, never probed, cut or replaced ---- */
+
+/* A path that is a stream rather than a file: a device, a FIFO, a socket,
+ * or a descriptor of this process by name (/dev/stdout, /dev/fd/N, which
+ * are streams even when the shell sent them to a file). */
+bool FileIsStream(const std::string &path);
+
+/* Opens a stream for writing, neither truncated nor probed first. A FIFO
+ * without a reader is waited for while keepWaiting() (empty: for ever);
+ * nullptr with errno set (EINTR when the wait was given up). */
+std::FILE *FileOpenStream(const std::string &path, const std::function<bool()> &keepWaiting);
+
+/* Which file standard output is; nothing where that cannot be told. */
+FileIdentity FileIdentityOfStandardOutput();
+
+/* Removes a file at once; safe in a signal handler (POSIX). */
+void FileRemoveAtOnce(const char *path);
+
 /* ---- Descriptors, for a file written whole and renamed into place -------- */
 
 /* Creates file, which must not exist, for writing; a descriptor or -1. */
@@ -61,6 +80,14 @@ int FileProcessId();
 /* ---- The standard descriptors 0, 1 and 2 ----------------------------------- */
 
 bool FileDescriptorIsOpen(int descriptor);
+
+/* True when the descriptor is a terminal (a console on Windows). */
+bool FileDescriptorIsTerminal(int descriptor);
+
+/* True for the error a write to a terminal gets once the terminal went
+ * away (EIO on POSIX); never on Windows, where a closed console ends the
+ * program through its own event. */
+bool FileErrorIsHangUp(int error);
 
 /* Opens the null device, for reading or for writing; a descriptor or -1. */
 int FileOpenNull(bool forWriting);

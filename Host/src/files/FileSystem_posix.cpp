@@ -117,3 +117,72 @@ bool FileStreamDetached(std::FILE *)
 {
     return false;
 }
+
+bool FileIsStream(const std::string &path)
+{
+    // Named descriptors lead through /proc to "pipe:[N]" and the like,
+    // which no path reaches: they are written as named.
+    for (const char *prefix : {"/dev/fd/", "/proc/"}) {
+        if (path.rfind(prefix, 0) == 0)
+            return true;
+    }
+    if (path == "/dev/stdout" || path == "/dev/stderr")
+        return true;
+    struct stat named {};
+    return stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode);
+}
+
+std::FILE *FileOpenStream(const std::string &path, const std::function<bool()> &keepWaiting)
+{
+    // Without a reader a FIFO's open would block where no signal ends it
+    // (it is restarted): asked without blocking, again until one comes.
+    int descriptor = -1;
+    for (;;) {
+        descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor >= 0 || errno != ENXIO)
+            break;
+        if (keepWaiting && !keepWaiting()) {
+            errno = EINTR;
+            return nullptr;
+        }
+        usleep(20 * 1000);
+    }
+    if (descriptor < 0)
+        return nullptr;
+    int flags = fcntl(descriptor, F_GETFL);
+    if (flags >= 0)
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE *stream = fdopen(descriptor, "w");
+    if (stream == nullptr) {
+        int error = errno;
+        ::close(descriptor);
+        errno = error;
+    }
+    return stream;
+}
+
+FileIdentity FileIdentityOfStandardOutput()
+{
+    FileIdentity identity;
+    struct stat out {};
+    if (fstat(1, &out) == 0) {
+        identity.device = out.st_dev;
+        identity.inode = out.st_ino;
+    }
+    return identity;
+}
+
+void FileRemoveAtOnce(const char *path)
+{
+    unlink(path);
+}
+
+bool FileDescriptorIsTerminal(int descriptor)
+{
+    return isatty(descriptor) != 0;
+}
+
+bool FileErrorIsHangUp(int error)
+{
+    return error == EIO || error == ENXIO;
+}

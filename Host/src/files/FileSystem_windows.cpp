@@ -115,3 +115,35 @@ bool FileStreamDetached(std::FILE *stream)
 {
     return _fileno(stream) < 0;
 }
+
+bool FileIsStream(const std::string &path)
+{
+    // NUL and CON, and the named pipes of \\.\pipe\.
+    return FileIsReservedDevice(fs::u8path(path)) || path.rfind("\\\\.\\", 0) == 0;
+}
+
+std::FILE *FileOpenStream(const std::string &path, const std::function<bool()> &)
+{
+    return FileOpen(path, "wb");
+}
+
+FileIdentity FileIdentityOfStandardOutput()
+{
+    return FileIdentity();
+}
+
+void FileRemoveAtOnce(const char *path)
+{
+    // The console's handler runs on a thread of its own: any call will do.
+    _wunlink(fs::u8path(path).wstring().c_str());
+}
+
+bool FileDescriptorIsTerminal(int descriptor)
+{
+    return _isatty(descriptor) != 0;
+}
+
+bool FileErrorIsHangUp(int)
+{
+    return false;
+}

@@ -3,6 +3,7 @@
 #include "files/FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,19 +29,16 @@ std::string OutputReason(int error)
  * replaced, and any number of outputs may share it. */
 bool OutputIsDevice(const fs::path &target)
 {
-    if (FileIsReservedDevice(target))
-        return true;
-    std::error_code failure;
-    fs::file_status status = fs::status(target, failure);
-    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+    return FileIsStream(target.u8string());
 }
 
 /* Writes bytes straight into what path names: a device or a pipe, which
  * a rename would replace instead of writing to. */
-bool OutputWriteInto(const std::string &path, const std::string &bytes, std::string &error)
+bool OutputWriteInto(const std::string &path, const std::string &bytes, std::string &error,
+                     const std::function<bool()> &keepWaiting)
 {
     errno = 0;
-    std::FILE *file = FileOpen(path, "wb");
+    std::FILE *file = FileOpenStream(path, keepWaiting);
     if (file == nullptr) {
         error = "cannot write " + path + ": " + OutputReason(errno);
         return false;
@@ -58,10 +56,59 @@ bool OutputWriteInto(const std::string &path, const std::string &bytes, std::str
     return true;
 }
 
+/* The temporary file being written, for "quit at once" to remove: plain
+ * bytes a signal handler may read, set only while none is in use. */
+char OutputUnfinished[4096];
+std::atomic<bool> OutputUnfinishedSet(false);
+
+void OutputMarkUnfinished(const fs::path &temporary)
+{
+    std::string name = temporary.u8string();
+    if (name.size() >= sizeof OutputUnfinished)
+        return;
+    std::memcpy(OutputUnfinished, name.c_str(), name.size() + 1);
+    OutputUnfinishedSet = true;
+}
+
+void OutputMarkFinished()
+{
+    OutputUnfinishedSet = false;
+}
+
+/* The temporary name beside a final one: hidden, this process's, and never
+ * longer than the final name once that is longer than the marks, so that
+ * it fits wherever the final one does. */
+std::string OutputTemporaryName(const std::string &name, int attempt)
+{
+    std::string marks = "." + std::to_string(FileProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+    std::string kept = name;
+    if (name.size() > marks.size() + 8) {
+        std::size_t room = name.size() - marks.size() - 1;
+        // Cut on a character's first byte: the name stays UTF-8.
+        while (room > 0 && (static_cast<unsigned char>(name[room]) & 0xC0) == 0x80)
+            --room;
+        kept = name.substr(0, room);
+    }
+    return "." + kept + marks;
+}
+
 } // namespace
+
+void OutputRemoveUnfinished()
+{
+    if (OutputUnfinishedSet.load())
+        FileRemoveAtOnce(OutputUnfinished);
+}
+
+std::string OutputTemporaryNameForTest(const std::string &name, int attempt)
+{
+    return OutputTemporaryName(name, attempt);
+}
 
 std::string OutputFollowLinks(const std::string &path)
 {
+    if (FileIsStream(path))
+        return path;
     fs::path current = fs::u8path(path);
     // As many hops as the system itself follows before it gives up.
     for (int hop = 0; hop < 40; ++hop) {
@@ -124,27 +171,29 @@ bool OutputCheckCollisions(const std::vector<OutputUse> &outputs, const std::vec
     return true;
 }
 
-bool OutputReplaceFile(const std::string &path, const std::string &bytes, std::string &error)
+bool OutputReplaceFile(const std::string &path, const std::string &bytes, std::string &error,
+                       const std::function<bool()> &keepWaiting)
 {
     fs::path target = fs::u8path(OutputFollowLinks(path));
     std::error_code failure;
-    bool existed = fs::exists(target, failure);
     if (OutputIsDevice(target))
-        return OutputWriteInto(path, bytes, error);
+        return OutputWriteInto(path, bytes, error, keepWaiting);
+    bool existed = fs::exists(target, failure);
     std::string kept = existed ? "; the file there before is left as it was" : "";
     fs::path folder = target.parent_path();
     // Beside the target: a rename within one folder replaces it at once.
     fs::path temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary = folder / fs::u8path("." + target.filename().u8string() + "." +
-                                        std::to_string(FileProcessId()) + "-" + std::to_string(attempt) + ".tmp");
+        temporary = folder / fs::u8path(OutputTemporaryName(target.filename().u8string(), attempt));
         errno = 0;
+        OutputMarkUnfinished(temporary);
         descriptor = FileCreateNew(temporary);
         if (descriptor < 0 && errno != EEXIST)
             break;
     }
     if (descriptor < 0) {
+        OutputMarkFinished();
         error = "cannot write " + path + ": " + OutputReason(errno) + kept;
         return false;
     }
@@ -156,13 +205,16 @@ bool OutputReplaceFile(const std::string &path, const std::string &bytes, std::s
     bool closed = FileClose(descriptor) == 0;
     if (!written || !closed) {
         fs::remove(temporary, failure);
+        OutputMarkFinished();
         error = "cannot write " + path + ": " + OutputReason(written ? errno : writeError) + kept;
         return false;
     }
     if (existed)
         fs::permissions(temporary, fs::status(target, failure).permissions(), failure);
     std::string why;
-    if (!FileRename(temporary, target, why)) {
+    bool renamed = FileRename(temporary, target, why);
+    OutputMarkFinished();
+    if (!renamed) {
         fs::remove(temporary, failure);
         error = "cannot write " + path + ": " + why + kept;
         return false;

@@ -5,6 +5,7 @@
 #ifndef POWERMETER_HOST_OUTPUT_FILES_H
 #define POWERMETER_HOST_OUTPUT_FILES_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,17 @@ bool OutputCheckCollisions(const std::vector<OutputUse> &outputs, const std::vec
 
 /* Writes bytes to a new file beside path's target and renames it over
  * the target only once every byte reached it; on failure the old file is
- * left as it was, the new one removed, and error says so. */
-bool OutputReplaceFile(const std::string &path, const std::string &bytes, std::string &error);
+ * left as it was, the new one removed, and error says so. A stream (a
+ * device, a FIFO, /dev/stdout) is written into instead, a FIFO's reader
+ * waited for while keepWaiting() (empty: for ever). */
+bool OutputReplaceFile(const std::string &path, const std::string &bytes, std::string &error,
+                       const std::function<bool()> &keepWaiting = {});
+
+/* Removes the new file OutputReplaceFile is writing, if any: for a program
+ * about to end at once. Safe in a signal handler. */
+void OutputRemoveUnfinished();
+
+/* The new file's name beside a final name (for tests). */
+std::string OutputTemporaryNameForTest(const std::string &name, int attempt);
 
 #endif /* POWERMETER_HOST_OUTPUT_FILES_H */

@@ -37,6 +37,14 @@ bool OutputTarget::prepare(const std::string &path, bool append, std::string &er
         stream_ = stdout;
         return true;
     }
+    // A stream (a FIFO, /dev/stdout, a device) is written into as it is:
+    // opening it to find out would take a FIFO's reader away, and it holds
+    // no records to check.
+    streamTarget_ = FileIsStream(path_);
+    if (streamTarget_) {
+        resolved_ = path_;
+        return true;
+    }
     // Written through a symbolic link, as a shell's ">" does: a dangling
     // link's target is made, the link stays.
     resolved_ = OutputFollowLinks(path_);
@@ -66,12 +74,16 @@ bool OutputTarget::prepare(const std::string &path, bool append, std::string &er
     return true;
 }
 
-bool OutputTarget::open(std::string &error)
+bool OutputTarget::open(std::string &error, const std::function<bool()> &keepWaiting)
 {
     if (!isFile())
         return true;
     errno = 0;
-    stream_ = FileOpen(resolved_, append_ ? "a" : "w");
+    stream_ = streamTarget_ ? FileOpenStream(resolved_, keepWaiting) : FileOpen(resolved_, append_ ? "a" : "w");
+    if (stream_ == nullptr && streamTarget_ && errno == EINTR) {
+        error = "cannot write " + path_ + ": stopped waiting for a reader";
+        return false;
+    }
     if (stream_ == nullptr) {
         error = "cannot write " + path_ + ": " + std::strerror(errno != 0 ? errno : EACCES);
         return false;
@@ -84,6 +96,9 @@ bool OutputTarget::open(std::string &error)
     std::error_code failure;
     regular_ = fs::is_regular_file(fs::u8path(resolved_), failure);
     identity_ = FileIdentityOf(stream_);
+    FileIdentity out = FileIdentityOfStandardOutput();
+    sameAsStandardOutput_ = streamTarget_ && (identity_.device != 0 || identity_.inode != 0) &&
+                            identity_.device == out.device && identity_.inode == out.inode;
     if (lineEndFirst_ && !write("\n")) {
         error = failure_;
         return false;
@@ -93,8 +108,13 @@ bool OutputTarget::open(std::string &error)
 
 void OutputTarget::fail(int error)
 {
-    if (!isFile() && error == EPIPE) {
+    if ((!isFile() || streamTarget_) && error == EPIPE) {
         readerGone_ = true; // a pager quit, or head had enough
+        return;
+    }
+    if (!isFile() && StandardOutputTerminalGone(error)) {
+        readerGone_ = true;
+        terminalGone_ = true;
         return;
     }
     failure_ = isFile() ? "cannot write to " + name() + ": " + std::strerror(error != 0 ? error : EIO)

@@ -10,6 +10,7 @@
 #include "files/OutputAppend.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class OutputTarget {
@@ -30,8 +31,14 @@ public:
     bool usageError() const { return usageError_; }
 
     /* Opens the file: emptied, or with append at its end (after a line
-     * end when its last line was cut). */
-    bool open(std::string &error);
+     * end when its last line was cut). A stream (a FIFO, /dev/stdout) is
+     * opened as it is, a FIFO's reader waited for while keepWaiting()
+     * (empty: for ever). */
+    bool open(std::string &error, const std::function<bool()> &keepWaiting = {});
+
+    /* True when the file is a stream that is standard output itself
+     * (/dev/stdout, /dev/fd/1): nothing else may be written there. */
+    bool sameAsStandardOutput() const { return sameAsStandardOutput_; }
 
     /* True when nothing is in the target yet: standard output, a new file,
      * or an empty one (a CSV header goes first then). */
@@ -44,6 +51,8 @@ public:
      * folder removed) is a failure too. */
     bool write(const std::string &text);
     bool readerGone() const { return readerGone_; }
+    /* The reader gone was the terminal (a hang-up): no failure either. */
+    bool terminalGone() const { return terminalGone_; }
     const std::string &failure() const { return failure_; }
 
     /* Closes the file, checking that everything reached it. */
@@ -65,9 +74,12 @@ private:
     bool startsEmpty_ = true;
     bool usageError_ = false;
     bool regular_ = false;
+    bool streamTarget_ = false; /* a FIFO, a device, /dev/stdout: never cut or checked */
+    bool sameAsStandardOutput_ = false;
     std::FILE *stream_ = nullptr;
     long long kept_ = 0; /* the file's size after the last whole write */
     bool readerGone_ = false;
+    bool terminalGone_ = false;
     std::string failure_;
     FileIdentity identity_;
 };

@@ -10,6 +10,7 @@
 namespace {
 
 bool StandardOutputWasClosed = false;
+bool StandardOutputWasTerminal = false;
 
 } // namespace
 
@@ -28,6 +29,13 @@ void StandardStreamsOpen()
     // The C runtime's streams may lose their descriptor when it was closed.
     if (FileStreamDetached(stdout))
         StandardOutputWasClosed = true;
+    // Asked now: once the terminal went away it no longer says it was one.
+    StandardOutputWasTerminal = FileDescriptorIsTerminal(1);
+}
+
+bool StandardOutputTerminalGone(int error)
+{
+    return StandardOutputWasTerminal && FileErrorIsHangUp(error);
 }
 
 bool StandardOutputClosed()

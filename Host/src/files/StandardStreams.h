@@ -15,6 +15,11 @@ void StandardStreamsOpen();
 /* True when standard output was closed when powermeter started. */
 bool StandardOutputClosed();
 
+/* True when a write to standard output failed with error because the
+ * terminal it was went away (the window closed, the SSH session ended):
+ * a hang-up, not a failure of the output. */
+bool StandardOutputTerminalGone(int error);
+
 /* The failure of a write to standard output as a message:
  * "standard output is closed" or "cannot write to standard output: why". */
 std::string StandardOutputFailure(int error);

@@ -262,6 +262,8 @@ std::string FormatJsonSensor(const SensorNews &news)
 
 std::string FormatSensorNews(const SensorNews &news)
 {
+    if (news.index == 0)
+        return FormatSensorAtStart(news);
     std::string reading = "reading " + std::to_string(news.index);
     switch (news.state) {
     case SensorState::SetUpAgain:
@@ -277,6 +279,23 @@ std::string FormatSensorNews(const SensorNews &news)
         break;
     }
     return "sensor set up again after " + FormatNumber("%.0f", news.lostSeconds) + " s";
+}
+
+std::string FormatSensorAtStart(const SensorNews &news)
+{
+    switch (news.state) {
+    case SensorState::Lost:
+        return "no sensor at the start (EquipmentSetup returned " + std::to_string(news.setupResult) +
+               "); setting it up again once a second (--wait-for-sensor)";
+    case SensorState::Retrying:
+        return "no sensor yet, retrying (" + std::to_string(news.retries) + ")";
+    case SensorState::StillLost:
+        return "still no sensor after " + FormatNumber("%.0f", news.lostSeconds) + " s when the run ended";
+    case SensorState::SetUpAgain:
+    case SensorState::Back:
+        break;
+    }
+    return "sensor set up after " + FormatNumber("%.0f", news.lostSeconds) + " s";
 }
 
 std::string FormatOutageCount(long retries, long repeatedLines)

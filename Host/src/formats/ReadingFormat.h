@@ -93,6 +93,10 @@ std::string FormatJsonSensor(const SensorNews &news);
  * after reading 3 ..."), without "powermeter: " or a line end. */
 std::string FormatSensorNews(const SensorNews &news);
 
+/* The same of a sensor absent at the start (index 0), waited for under
+ * --wait-for-sensor: "no sensor at the start ...". */
+std::string FormatSensorAtStart(const SensorNews &news);
+
 /* The count of an outage, said once when it ends: "the set-up was tried
  * 57 more times; 228 plug-in lines that repeated the first try's are not
  * shown". */

@@ -9,8 +9,9 @@ std::string SvgPlotRender(const PlotData &data)
     return SvgDocument(data).render();
 }
 
-bool SvgPlotWriteFile(const std::string &path, const std::string &svg, std::string &error)
+bool SvgPlotWriteFile(const std::string &path, const std::string &svg, std::string &error,
+                      const std::function<bool()> &keepWaiting)
 {
     // A chart there before stays until the new one is complete.
-    return OutputReplaceFile(path, svg, error);
+    return OutputReplaceFile(path, svg, error, keepWaiting);
 }

@@ -23,12 +23,13 @@ BOOL WINAPI InterruptConsoleHandler(DWORD event)
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-        InterruptHandle(InterruptCtrlC, InterruptQuit);
+        InterruptHandle(InterruptCtrlC, InterruptQuit, std::chrono::steady_clock::now());
         return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        InterruptHandle(event == CTRL_CLOSE_EVENT ? InterruptHangUp : InterruptTerminate, InterruptQuit);
+        InterruptHandle(event == CTRL_CLOSE_EVENT ? InterruptHangUp : InterruptTerminate, InterruptQuit,
+                        std::chrono::steady_clock::now());
         Sleep(4500);
         return TRUE;
     default:
@@ -41,6 +42,11 @@ BOOL WINAPI InterruptConsoleHandler(DWORD event)
 void InterruptPlatformSay(const char *text)
 {
     _write(2, text, static_cast<unsigned>(std::strlen(text)));
+}
+
+/* Windows has no such signals: the exit code, 128 + the number, says it. */
+void InterruptPlatformEnd(int)
+{
 }
 
 void InterruptCatch()

@@ -38,6 +38,13 @@ bool TerminalScreenDraw(std::FILE *stream, const std::string &screen, bool whole
  * when the write failed. */
 bool TerminalScreenEnd(std::FILE *stream);
 
+/* Ctrl-Z while a screen is shown gives the shell its terminal back (cursor
+ * shown, echo on) before the program stops; `fg` takes it again (cursor
+ * hidden, echo off) and the screen wants drawing anew. TerminalResumed()
+ * tells that once, TerminalResumePending() without forgetting it. */
+bool TerminalResumed();
+bool TerminalResumePending();
+
 /* Shows the cursor and restores the echo at once, for a program about to
  * end in the middle of a screen; safe in a signal handler. */
 void TerminalRestore();

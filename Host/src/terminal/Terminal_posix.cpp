@@ -1,6 +1,8 @@
 #include "terminal/Terminal.h"
 
+#include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -85,6 +87,45 @@ void TerminalRestore()
     TerminalEchoRestore();
 }
 
+static const char TerminalHideSequence[] = "\033[?25l";
+static std::atomic<bool> TerminalResumedFlag(false);
+
+/* Ctrl-Z: the terminal as the shell wants it, then stopped as usual; on
+ * `fg` the program goes on here and takes the terminal again. Only what
+ * is safe in a signal handler. */
+extern "C" void TerminalSuspend(int signal)
+{
+    int saved = errno;
+    bool echoWasOff = TerminalEchoOffNow;
+    TerminalRestore();
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal); // stops here until SIGCONT
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    std::signal(signal, TerminalSuspend);
+    if (echoWasOff)
+        TerminalEchoOff();
+    if (TerminalDescriptor >= 0) {
+        ssize_t ignored = write(TerminalDescriptor, TerminalHideSequence, sizeof TerminalHideSequence - 1);
+        (void)ignored;
+    }
+    TerminalResumedFlag = true;
+    errno = saved;
+}
+
+bool TerminalResumed()
+{
+    return TerminalResumedFlag.exchange(false);
+}
+
+bool TerminalResumePending()
+{
+    return TerminalResumedFlag.load();
+}
+
 static bool TerminalWrite(std::FILE *stream, const std::string &text)
 {
     errno = 0;
@@ -98,6 +139,7 @@ bool TerminalScreenBegin(std::FILE *stream)
         return false;
     TerminalDescriptor = dup(fileno(stream));
     TerminalEchoOff();
+    std::signal(SIGTSTP, TerminalSuspend);
     // A write that fails here fails again at the first draw, which says so.
     (void)TerminalWrite(stream, "\033[2J\033[?25l");
     return true;
@@ -121,6 +163,7 @@ bool TerminalScreenDraw(std::FILE *stream, const std::string &screen, bool whole
 
 bool TerminalScreenEnd(std::FILE *stream)
 {
+    std::signal(SIGTSTP, SIG_DFL);
     TerminalEchoRestore();
     if (TerminalDescriptor >= 0)
         close(TerminalDescriptor);

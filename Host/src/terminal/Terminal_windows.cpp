@@ -159,3 +159,14 @@ bool TerminalScreenEnd(std::FILE *stream)
     bool written = std::fputs("\n", stream) >= 0;
     return std::fflush(stream) == 0 && written;
 }
+
+/* A console has no Ctrl-Z that stops a program. */
+bool TerminalResumed()
+{
+    return false;
+}
+
+bool TerminalResumePending()
+{
+    return false;
+}
