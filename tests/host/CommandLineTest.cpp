@@ -1,4 +1,6 @@
 #include "cli/CommandLine.h"
+#include "cli/HelpFormat.h"
+#include "cli/NearestWord.h"
 #include "cli/OptionValues.h"
 #include "commands/ExitCodes.h"
 
@@ -24,6 +26,10 @@ TEST(CommandLineTest, HelpVersionAndBadArgumentsEndWithTheirExitCodes)
         {{"--help"}, ExitSuccess},
         {{"read", "--help"}, ExitSuccess},
         {{"check", "--version"}, ExitSuccess},
+        {{"-V"}, ExitSuccess},
+        {{"read", "-V"}, ExitSuccess},
+        {{"--bogus"}, ExitUsage},
+        {{"read", "--unit", "MW"}, ExitUsage},
         {{}, ExitUsage},
         {{"measure"}, ExitUsage},
         {{"read", "-n", "0"}, ExitUsage},
@@ -118,7 +124,7 @@ TEST(CommandLineTest, ParseErrorsAreSaidInOurOwnWordsAndPointToHelp)
         {{"read", "--format", "xml"}, "powermeter: --format: must be text, csv or json, not 'xml'" + readHelp},
         {{"read", "--format", "2"}, "powermeter: --format: must be text, csv or json, not '2'" + readHelp},
         {{"read", "--unit", "dB"}, "powermeter: --unit: must be dBm, mW or W, not 'dB'" + readHelp},
-        {{"read", "--unit", "MW", "--format", "Json"},
+        {{"read", "--unit", "mW", "--format", "Json"},
          "powermeter: --unit: applies to text and CSV; JSON is always in dBm (fields dbm, mean_mw)" + readHelp},
         {{"read", "--limit-on", "median"}, "powermeter: --limit-on: must be mean or every, not 'median'" + readHelp},
         {{"read", "--limits", "-19"},
@@ -128,6 +134,26 @@ TEST(CommandLineTest, ParseErrorsAreSaidInOurOwnWordsAndPointToHelp)
         {{"read", "-n", "3", "--continuous"}, "powermeter: --count and --continuous cannot be used together" + readHelp},
         {{"read", "--append"}, "powermeter: --append needs --output" + readHelp},
         {{"read", "--limit-on", "every"}, "powermeter: --limit-on needs --limits" + readHelp},
+        // Megawatts, not milliwatts: SI's case decides.
+        {{"read", "--unit", "MW"}, "powermeter: --unit: 'MW' would be megawatts; say mW for milliwatts" + readHelp},
+        {{"read", "--unit", "Mw"}, "powermeter: --unit: 'Mw' would be megawatts; say mW for milliwatts" + readHelp},
+        // Unknown options and commands are named, with the nearest known one.
+        {{"--bogus"},
+         "powermeter: unknown option --bogus; first say which command: info, read, watch, check, plot or trace"
+         " (see powermeter --help)\n"},
+        {{"--bogus", "read"},
+         "powermeter: unknown option --bogus; first say which command: info, read, watch, check, plot or trace"
+         " (see powermeter --help)\n"},
+        {{"--verison"}, "powermeter: unknown option --verison; did you mean --version? (see powermeter --help)\n"},
+        {{"-n", "3"}, "powermeter: -n belongs after a command that takes it: read, watch (see powermeter --help)\n"},
+        {{"read", "--cuont", "3"}, "powermeter: unknown option --cuont; did you mean --count?" + readHelp},
+        {{"read", "--cont"}, "powermeter: unknown option --cont; did you mean --continuous?" + readHelp},
+        {{"read", "--limts=-1,1"}, "powermeter: unknown option --limts; did you mean --limits?" + readHelp},
+        {{"read", "--zzzzzzzz"}, "powermeter: unknown option --zzzzzzzz" + readHelp},
+        {{"read", "x", "--bogus"}, "powermeter: unknown option --bogus" + readHelp},
+        {{"raed"},
+         "powermeter: unknown command 'raed'; did you mean read? the commands are info, read, watch, check, plot and "
+         "trace (powermeter --help)\n"},
         {{"plot", "run.csv"}, "powermeter: --output is missing (see powermeter plot --help)\n"},
         {{"trace"}, "powermeter: FILE is missing (see powermeter trace --help)\n"},
         {{"watch", "--duration", "5x"},
@@ -170,8 +196,8 @@ TEST(OptionValuesTest, TimesTakeAUnitAndABareNumberIsSeconds)
 TEST(OptionValuesTest, AWaitForTheSensorIsATimeZeroOrForever)
 {
     const SecondsCase cases[] = {
-        {"forever", -1.0}, {"0", 0.0}, {"0.0", 0.0}, {"30s", 30.0}, {"5m", 300.0}, {"2", 2.0},
-        {"0s", NAN},       {"-1", NAN}, {"1e-7", NAN}, {"Forever", NAN}, {"", NAN}, {"1e10", NAN},
+        {"forever", -1.0}, {"Forever", -1.0}, {"FOREVER", -1.0}, {"0", 0.0}, {"0.0", 0.0}, {"30s", 30.0},
+        {"5m", 300.0}, {"2", 2.0}, {"0s", NAN}, {"-1", NAN}, {"1e-7", NAN}, {"forevers", NAN}, {"", NAN}, {"1e10", NAN},
     };
     for (const SecondsCase &c : cases) {
         double seconds = -2.0;
@@ -199,6 +225,77 @@ TEST(OptionValuesTest, LimitsAndOffsetAreDecimalLevels)
     EXPECT_EQ(db, -300.0);
     EXPECT_NE(OptionOffset("300.5", db), "");
     EXPECT_NE(OptionOffset("30dB", db), "");
+}
+
+/* SI case where it tells units apart (m milli, M mega), any case where it
+ * does not. */
+TEST(OptionValuesTest, UnitsFollowSiCaseAndRefuseMegawatts)
+{
+    const struct {
+        const char *text;
+        bool taken;
+        PowerUnit unit;
+    } cases[] = {
+        {"dBm", true, PowerUnit::Dbm},  {"dbm", true, PowerUnit::Dbm},      {"DBM", true, PowerUnit::Dbm},
+        {"mW", true, PowerUnit::Milliwatt}, {"mw", true, PowerUnit::Milliwatt}, {"W", true, PowerUnit::Watt},
+        {"w", true, PowerUnit::Watt},   {"MW", false, PowerUnit::Dbm},      {"Mw", false, PowerUnit::Dbm},
+        {"dB", false, PowerUnit::Dbm},  {"", false, PowerUnit::Dbm},        {"mWatt", false, PowerUnit::Dbm},
+    };
+    for (const auto &c : cases) {
+        PowerUnit unit = PowerUnit::Dbm;
+        std::string problem = OptionUnit(c.text, unit);
+        EXPECT_EQ(problem.empty(), c.taken) << c.text << ": " << problem;
+        EXPECT_EQ(unit, c.unit) << c.text;
+    }
+}
+
+TEST(CommandLineTest, VersionIsOneLineForTheManPage)
+{
+    for (const char *flag : {"-V", "--version"}) {
+        std::vector<const char *> argv = {"powermeter", flag};
+        std::ostringstream printed;
+        std::streambuf *out = std::cout.rdbuf(printed.rdbuf());
+        int exitCode = CommandLineRun(static_cast<int>(argv.size()), argv.data());
+        std::cout.rdbuf(out);
+        EXPECT_EQ(exitCode, ExitSuccess);
+        EXPECT_EQ(printed.str(), "powermeter " POWERMETER_VERSION "\n") << flag;
+    }
+}
+
+TEST(NearestWordTest, ASlipFindsTheWordMeantAndNothingFarIsOffered)
+{
+    const std::vector<std::string> options = {"--count", "--continuous", "--interval", "--help", "--version"};
+    const struct {
+        const char *word;
+        const char *nearest;
+    } cases[] = {
+        {"--cuont", "--count"},       // two letters swapped
+        {"--coutn", "--count"},
+        {"--intervall", "--interval"}, // one letter too many
+        {"--Count", "--count"},        // case is a letter changed
+        {"--cont", "--continuous"},    // cut short, and only one begins so
+        {"--co", ""},                  // cut short, and two begin so
+        {"--bogus", ""},
+        {"--", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NearestWord(c.word, options), c.nearest) << c.word;
+    EXPECT_EQ(NearestWord("read", {}), "");
+    EXPECT_EQ(WordDistance("", "abc"), 3U);
+    EXPECT_EQ(WordDistance("ab", "ba"), 1U);
+    EXPECT_EQ(WordDistance("kitten", "sitting"), 3U);
+}
+
+TEST(HelpWrapTest, LinesFitTheWidthAndContinueAtTheIndent)
+{
+    std::string wrapped = HelpWrap("one two three four five six seven", 20, 4, 10);
+    EXPECT_EQ(wrapped, "one two\n    three four five\n    six seven");
+    // A word longer than the line stays whole, on a line of its own.
+    EXPECT_EQ(HelpWrap("a averyveryverylongword b", 10, 2, 0), "a\n  averyveryverylongword\n  b");
+    // Line feeds are kept and indented; UTF-8 counts one column a character.
+    EXPECT_EQ(HelpWrap("x\ny", 10, 3, 0), "x\n   y");
+    EXPECT_EQ(HelpWrap("\xc2\xb0\xc2\xb0\xc2\xb0 abc", 7, 0, 0), "\xc2\xb0\xc2\xb0\xc2\xb0 abc");
 }
 
 } // namespace

@@ -721,4 +721,47 @@ TEST_F(OffsetAndLimitsTest, LimitsGiveAVerdictAndAnExitCodeOfTheirOwn)
         << json.out;
 }
 
+/* Help read through a pipe (as man pages and pagers take it): 80 columns,
+ * grouped, no CLI11 notes, and the examples before the exit codes. */
+TEST_F(EndToEndTest, HelpFitsEightyColumnsWhenPipedAndEndsWithExamples)
+{
+    const std::vector<std::vector<std::string>> helps = {
+        {"--help"}, {"info", "--help"}, {"read", "--help"}, {"watch", "-h"},
+        {"check", "--help"}, {"plot", "--help"}, {"trace", "--help"},
+    };
+    for (const std::vector<std::string> &arguments : helps) {
+        SCOPED_TRACE(arguments[0]);
+        ProgramResult help = run(arguments);
+        EXPECT_EQ(help.exitCode, ExitSuccess) << help.err;
+        for (const std::string &line : ProgramLines(help.out)) {
+            std::size_t columns = 0;
+            for (char c : line)
+                columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+            EXPECT_LE(columns, 80U) << line;
+        }
+        EXPECT_FALSE(Contains(help.out, "Excludes") || Contains(help.out, "Needs:")) << help.out;
+        std::size_t examples = help.out.find("\nExamples:\n");
+        ASSERT_NE(examples, std::string::npos) << help.out;
+        EXPECT_LT(examples, help.out.find("\nExit codes:\n"));
+        EXPECT_GE(Count(help.out.substr(examples), "\n    powermeter "), 2) << help.out;
+    }
+    ProgramResult read = run({"read", "--help"});
+    for (const char *group : {"\nReadings:\n", "\nOutput:\n", "\nLimits:\n", "\nPlug-in:\n", "\nHelp:\n"})
+        EXPECT_TRUE(Contains(read.out, group)) << group << read.out;
+    EXPECT_LT(read.out.find("\nReadings:\n"), read.out.find("\nHelp:\n")) << "help comes last";
+}
+
+/* Word values in any case; unit words by SI case. */
+TEST_F(EndToEndTest, WordValuesAreTakenInAnyCase)
+{
+    ProgramResult csv = run({"read", "-n", "2", "--wait-for-sensor", "Forever", "--format", "CSV", "--unit", "mw",
+                             "--limits", "-21,-19", "--limit-on", "Every"});
+    EXPECT_NE(csv.exitCode, ExitUsage) << csv.err;
+    EXPECT_EQ(ProgramLines(csv.out)[0].rfind("index,time_utc,time_s,mw,", 0), 0U) << csv.out;
+    ProgramResult megawatts = run({"read", "-n", "1", "--unit", "MW"});
+    EXPECT_EQ(megawatts.exitCode, ExitUsage);
+    EXPECT_EQ(megawatts.out, "");
+}
+
 } // namespace
+

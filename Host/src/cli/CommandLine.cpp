@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/HelpFormat.h"
+#include "cli/NearestWord.h"
 #include "cli/OptionValues.h"
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
@@ -7,12 +9,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,6 +33,12 @@ const char *const CommandLineRawHelp =
     "Let the plug-in print straight to standard output, as it always has: its own lines then mix with "
     "the readings (by default each is shown on stderr as \"plugin: <line>\")";
 
+/* Option groups, by what they are for, shown in this order. */
+const char *const CommandLineReadingsGroup = "Readings";
+const char *const CommandLineOutputGroup = "Output";
+const char *const CommandLineLimitsGroup = "Limits";
+const char *const CommandLinePluginGroup = "Plug-in";
+
 /* The commands, for naming an unknown one and for pointing to its help. */
 const char *const CommandLineCommands[] = {"info", "read", "watch", "check", "plot", "trace"};
 
@@ -41,12 +51,37 @@ bool CommandLineIsCommand(const char *text)
     return false;
 }
 
-/* --help and --version on the program and on every command, and the exit
- * codes at the end of each help text. */
-void CommandLineCommon(CLI::App &app)
+/* A long example goes on over lines as the platform's shell reads it. */
+#if defined(_WIN32)
+#define COMMAND_LINE_GOES_ON " ^\n"
+#else
+#define COMMAND_LINE_GOES_ON " \\\n"
+#endif
+
+/* Examples that run as shown, each under what it does. */
+const char *const CommandLineLogExample =
+    "  Log an hour, a reading every 10 s, to CSV with a chart and a verdict:\n"
+    "    powermeter read --duration 1h --interval 10s --format csv -o run.csv" COMMAND_LINE_GOES_ON
+    "      --plot run.svg --limits -21,-19\n";
+const char *const CommandLineWatchExample =
+    "  Watch the level live, with readings outside -21..-19 dBm marked:\n"
+    "    powermeter watch --limits -21,-19\n";
+const char *const CommandLineCheckExample =
+    "  Check an installation: the plug-in, its driver, three readings:\n"
+    "    powermeter check --live\n";
+
+/* Help and version on the program and on every command, then the footer:
+ * examples and the exit codes. Called once a command's own options are
+ * added, so that help comes last in its help. */
+void CommandLineCommon(CLI::App &app, const std::string &examples)
 {
-    app.set_version_flag("--version", CommandLineVersion, "Print the version and exit");
-    app.footer(POWERMETER_EXIT_CODES_HELP);
+    app.formatter(std::make_shared<HelpFormatter>(HelpWidth()));
+    if (app.get_parent() != nullptr)
+        app.group("Commands");
+    app.set_help_flag("-h,--help", "Print this help and exit")->group("Help");
+    app.set_version_flag("-V,--version", CommandLineVersion, "Print the version (powermeter VERSION) and exit")
+        ->group("Help");
+    app.footer("Examples:\n" + examples + "\n" POWERMETER_EXIT_CODES_HELP);
 }
 
 /* ---- Values ------------------------------------------------------------------
@@ -113,11 +148,61 @@ CLI::Validator CommandLineChoice(const std::map<std::string, Enum> &choices, con
  * In our words, not CLI11's: each throws a ValidationError with the
  * sentence itself. */
 
-/* Arguments the command does not take (CLI11 keeps them, allow_extras). */
-void CommandLineUnexpected(const std::vector<std::string> &extra)
+/* Every name an option of command answers to: "-n", "--count". */
+std::vector<std::string> CommandLineOptionNames(const CLI::App &command)
 {
+    std::vector<std::string> names;
+    for (const CLI::Option *option : command.get_options()) {
+        for (const std::string &name : option->get_snames())
+            names.push_back("-" + name);
+        for (const std::string &name : option->get_lnames())
+            names.push_back("--" + name);
+    }
+    return names;
+}
+
+/* "unknown option --cont; did you mean --continuous?", or, on the program
+ * itself, which commands take it. */
+std::string CommandLineUnknownOption(const CLI::App &command, const std::string &word)
+{
+    std::string name = word.substr(0, word.find('='));
+    std::string said = "unknown option " + name;
+    if (command.get_parent() == nullptr) {
+        // A command's option given before the command.
+        std::string takers;
+        for (const CLI::App *sub : command.get_subcommands({})) {
+            std::vector<std::string> names = CommandLineOptionNames(*sub);
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                takers += (takers.empty() ? "" : ", ") + sub->get_name();
+        }
+        if (!takers.empty())
+            return name + " belongs after a command that takes it: " + takers;
+    }
+    std::string nearest = NearestWord(name, CommandLineOptionNames(command));
+    if (!nearest.empty())
+        return said + "; did you mean " + nearest + "?";
+    if (command.get_parent() == nullptr)
+        return said + "; first say which command: info, read, watch, check, plot or trace";
+    return said;
+}
+
+/* "-3", "-20.5,-19": a negative value, not an option. */
+bool CommandLineNumberLike(const std::string &word)
+{
+    return word.size() > 1 && word[0] == '-' && ((word[1] >= '0' && word[1] <= '9') || word[1] == '.');
+}
+
+/* Arguments the command does not take (CLI11 keeps them, allow_extras):
+ * an unknown option is named alone, with the nearest known one. */
+void CommandLineUnexpected(const CLI::App &command)
+{
+    std::vector<std::string> extra = command.remaining();
     if (extra.empty())
         return;
+    for (const std::string &word : extra) {
+        if (word.size() > 1 && word[0] == '-' && word != "--" && !CommandLineNumberLike(word))
+            throw CLI::ValidationError(CommandLineUnknownOption(command, word));
+    }
     std::string said = extra.size() == 1 ? "unexpected argument:" : "unexpected arguments:";
     for (const std::string &word : extra)
         said.append(" ").append(word);
@@ -143,7 +228,7 @@ void CommandLineOnceRead(CLI::App *command, const std::function<void()> &checks)
 {
     command->allow_extras();
     command->callback([command, checks] {
-        CommandLineUnexpected(command->remaining());
+        CommandLineUnexpected(*command);
         checks();
     });
 }
@@ -152,7 +237,10 @@ void CommandLineOnceRead(CLI::App *command, const std::function<void()> &checks)
 
 void CommandLinePlugin(CLI::App &command, std::string &plugin)
 {
-    command.add_option("--plugin", plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
+    command.add_option("--plugin", plugin, CommandLinePluginHelp)
+        ->type_name("PATH")
+        ->check(CommandLineNotEmpty)
+        ->group(CommandLinePluginGroup);
 }
 
 /* --format: text and json, and csv for readings. */
@@ -161,11 +249,13 @@ CLI::Option *CommandLineFormat(CLI::App &command, OutputFormat &format, bool wit
     if (withCsv)
         return command.add_option("--format", format, "text (default), csv or json (JSON Lines)")
             ->type_name("FORMAT")
+            ->group(CommandLineOutputGroup)
             ->transform(CommandLineChoice<OutputFormat>(
                 {{"text", OutputFormat::Text}, {"csv", OutputFormat::Csv}, {"json", OutputFormat::Json}},
                 "text, csv or json"));
     return command.add_option("--format", format, "text (default) or json")
         ->type_name("FORMAT")
+        ->group(CommandLineOutputGroup)
         ->transform(CommandLineChoice<OutputFormat>({{"text", OutputFormat::Text}, {"json", OutputFormat::Json}},
                                                     "text or json"));
 }
@@ -173,6 +263,7 @@ CLI::Option *CommandLineFormat(CLI::App &command, OutputFormat &format, bool wit
 /* How read and watch word the options they share in their own way. */
 struct RunOptionWords {
     const char *count;
+    const char *duration;
     const char *waitDefault;
     const char *output;
     const char *append;
@@ -196,35 +287,43 @@ RunOptionsGiven CommandLineRunOptions(CLI::App &command, RunOptions &run, const 
     given.count = CommandLineValue(
                       command, "-n,--count", [&run](const std::string &text) { return OptionCount(text, run.count); },
                       words.count)
-                      ->type_name("COUNT");
+                      ->type_name("COUNT")
+                      ->group(CommandLineReadingsGroup);
     CommandLineValue(
         command, "--interval", [&run](const std::string &text) { return OptionSeconds(text, run.intervalSeconds); },
         "Start a reading every TIME (one that takes longer just delays the next); "
         "TIME is 500ms, 2s, 10m, 1h or seconds")
-        ->type_name("TIME");
+        ->type_name("TIME")
+        ->group(CommandLineReadingsGroup);
     CommandLineValue(
         command, "--duration", [&run](const std::string &text) { return OptionSeconds(text, run.durationSeconds); },
-        "Start no reading after TIME; alone, read until then")
-        ->type_name("TIME");
+        words.duration)
+        ->type_name("TIME")
+        ->group(CommandLineReadingsGroup);
     given.wait = CommandLineValue(
                      command, "--wait-for-sensor",
                      [&run](const std::string &text) { return OptionWait(text, run.sensorWaitSeconds); },
                      std::string("How long a lost sensor is set up again, once a second, before the run ends "
                                  "with exit code 4 (default: ") +
                          words.waitDefault + "); given, a sensor absent at the start is waited for too")
-                     ->type_name("TIME|forever");
-    given.output =
-        command.add_option("-o,--output", run.output, words.output)->type_name("FILE")->check(CommandLineNotEmpty);
-    given.append = command.add_flag("--append", run.append, words.append);
+                     ->type_name("TIME|forever")
+                     ->group(CommandLineReadingsGroup);
+    given.output = command.add_option("-o,--output", run.output, words.output)
+                       ->type_name("FILE")
+                       ->check(CommandLineNotEmpty)
+                       ->group(CommandLineOutputGroup);
+    given.append = command.add_flag("--append", run.append, words.append)->group(CommandLineOutputGroup);
     given.format = CommandLineFormat(command, run.format, true);
     command.add_option("--plot", run.plot, "Draw the run as an SVG chart into FILE.svg when it ends")
         ->type_name("FILE.svg")
         ->check(CommandLineNotEmpty)
-        ->check(CommandLineChartName);
+        ->check(CommandLineChartName)
+        ->group(CommandLineOutputGroup);
     CommandLineValue(
         command, "--offset", [&run](const std::string &text) { return OptionOffset(text, run.offsetDb); },
         "Add DB to every reading, e.g. 30 for a 30 dB attenuator in front of the sensor")
-        ->type_name("DB");
+        ->type_name("DB")
+        ->group(CommandLineReadingsGroup);
     given.limits = CommandLineValue(
                        command, "--limits",
                        [&run](const std::string &text) {
@@ -233,9 +332,10 @@ RunOptionsGiven CommandLineRunOptions(CLI::App &command, RunOptions &run, const 
                            return problem;
                        },
                        words.limits)
-                       ->type_name("LOW,HIGH");
+                       ->type_name("LOW,HIGH")
+                       ->group(CommandLineLimitsGroup);
     CommandLinePlugin(command, run.plugin);
-    command.add_flag("--raw-plugin-output", run.passThrough, CommandLineRawHelp);
+    command.add_flag("--raw-plugin-output", run.passThrough, CommandLineRawHelp)->group(CommandLinePluginGroup);
     return given;
 }
 
@@ -245,9 +345,12 @@ void CommandLineInfo(CLI::App &app, CommandAction &action)
 {
     auto info = std::make_shared<InfoOptions>();
     CLI::App *command = app.add_subcommand("info", "Show the instrument's name, model and limits, and the driver");
-    CommandLineCommon(*command);
     CommandLinePlugin(*command, info->plugin);
     CommandLineFormat(*command, info->format, false);
+    CommandLineCommon(*command, "  The instrument and its driver, for a person:\n"
+                                "    powermeter info\n"
+                                "  The same as one JSON record, for a script:\n"
+                                "    powermeter info --format json\n");
     CommandLineOnceRead(command, [info, &action] { action = [info] { return InfoCommandRun(*info); }; });
 }
 
@@ -258,24 +361,30 @@ void CommandLineRead(CLI::App &app, CommandAction &action)
     read->sensorWaitSeconds = 30.0;
     auto continuous = std::make_shared<bool>(false);
     CLI::App *command = app.add_subcommand("read", "Set the sensor up and take readings");
-    CommandLineCommon(*command);
     RunOptionsGiven given = CommandLineRunOptions(
         *command, *read,
-        {"Number of readings (default 10)", "30 with -n, until the end of --duration, forever with --continuous",
+        {"Number of readings (default 10)",
+         "End the run TIME after it starts: no reading starts later. Without -n, read until then; with -n, stop "
+         "at whichever comes first",
+         "30 with -n, until the end of --duration, forever with --continuous",
          "Write the readings to FILE, opened once the sensor is set up, instead of stdout (- is stdout); the "
          "summary still goes to stdout",
          "Add to the end of FILE instead of replacing it, if it holds the same kind of records (CSV: the same "
          "header)",
          "Judge the run: PASS when its mean (see --limit-on) lies within LOW..HIGH dBm, after the offset; FAIL "
          "exits with code 6"});
-    CLI::Option *continuousOption = command->add_flag("--continuous", *continuous, "Read until Ctrl-C");
+    CLI::Option *continuousOption =
+        command->add_flag("--continuous", *continuous, "Read until Ctrl-C")->group(CommandLineReadingsGroup);
     CLI::Option *unit =
-        command->add_option("--unit", read->unit, "dBm (default), mW or W, for text and CSV (JSON is always dBm)")
+        CommandLineValue(
+            *command, "--unit", [read](const std::string &text) { return OptionUnit(text, read->unit); },
+            "dBm (default), mW or W, for text and CSV (JSON is always dBm)")
             ->type_name("UNIT")
-            ->transform(CommandLineChoice<PowerUnit>(
-                {{"dBm", PowerUnit::Dbm}, {"mW", PowerUnit::Milliwatt}, {"W", PowerUnit::Watt}}, "dBm, mW or W"));
-    CLI::Option *limitOn = command->add_option("--limit-on", read->limits.rule, "mean (default) or every: what --limits judges")
-        ->type_name("WHAT")
+            ->group(CommandLineOutputGroup);
+    CLI::Option *limitOn =
+        command->add_option("--limit-on", read->limits.rule, "mean (default) or every: what --limits judges")
+            ->type_name("WHAT")
+            ->group(CommandLineLimitsGroup)
         ->transform(CommandLineChoice<LimitRule>({{"mean", LimitRule::Mean}, {"every", LimitRule::Every}},
                                                  "mean or every"));
     CommandLineOnceRead(command, [read, continuous, given, unit, continuousOption, limitOn, &action] {
@@ -296,16 +405,19 @@ void CommandLineRead(CLI::App &app, CommandAction &action)
         read->sensorWaitGiven = given.wait->count() > 0;
         action = [read] { return ReadCommandRun(*read); };
     });
+    CommandLineCommon(*command, std::string(CommandLineLogExample) +
+                                    "  Three readings in milliwatts, then their summary:\n"
+                                    "    powermeter read -n 3 --unit mW\n");
 }
 
 void CommandLineWatch(CLI::App &app, CommandAction &action)
 {
     auto watch = std::make_shared<RunOptions>();
     CLI::App *command = app.add_subcommand("watch", "Live display of the readings until Ctrl-C");
-    CommandLineCommon(*command);
     RunOptionsGiven given = CommandLineRunOptions(
         *command, *watch,
-        {"Stop after this many readings", "forever; a --duration ends the wait too",
+        {"Stop after this many readings",
+         "End the watch TIME after it starts (with -n, at whichever comes first)", "forever; a --duration ends the wait too",
          "Also write the readings to FILE, as read does, opened once the sensor is set up",
          "Add to the end of FILE instead of replacing it",
          "Draw the band LOW..HIGH dBm (after the offset) on the trend and mark a reading outside it"});
@@ -315,31 +427,37 @@ void CommandLineWatch(CLI::App &app, CommandAction &action)
         watch->sensorWaitGiven = given.wait->count() > 0;
         action = [watch] { return WatchCommandRun(*watch); };
     });
+    CommandLineCommon(*command, std::string(CommandLineWatchExample) +
+                                    "  Watch through a 30 dB attenuator, keeping every reading in a file:\n"
+                                    "    powermeter watch --offset 30 -o watch.csv --format csv\n");
 }
 
 void CommandLineCheck(CLI::App &app, CommandAction &action)
 {
     auto check = std::make_shared<CheckOptions>();
     CLI::App *command = app.add_subcommand("check", "Probe a plug-in file: entry points, identity, limits, driver");
-    CommandLineCommon(*command);
     command->add_option("PLUGIN", check->plugin, CommandLinePluginHelp)->type_name("PATH")->check(CommandLineNotEmpty);
-    CommandLinePlugin(*command, check->plugin);
-    command->add_flag("--live", check->live, "Also set the sensor up and take three readings");
-    command->add_flag("--raw-plugin-output", check->passThrough, CommandLineRawHelp);
+    command->add_flag("--live", check->live, "Also set the sensor up and take three readings")
+        ->group(CommandLineReadingsGroup);
     CommandLineFormat(*command, check->format, false);
+    CommandLinePlugin(*command, check->plugin);
+    command->add_flag("--raw-plugin-output", check->passThrough, CommandLineRawHelp)->group(CommandLinePluginGroup);
     CommandLineOnceRead(command, [check, &action] { action = [check] { return CheckCommandRun(*check); }; });
+    CommandLineCommon(*command, std::string(CommandLineCheckExample) +
+                                    "  Check another plug-in file, entry points and identity only:\n"
+                                    "    powermeter check path/to/plugin-library\n");
 }
 
 void CommandLinePlot(CLI::App &app, CommandAction &action)
 {
     auto plot = std::make_shared<PlotOptions>();
     CLI::App *command = app.add_subcommand("plot", "Draw a saved run (CSV or JSON Lines) as an SVG chart");
-    CommandLineCommon(*command);
     CLI::Option *run = command->add_option("RUN", plot->run, "The run, as read --format csv or json wrote it")
                            ->type_name("FILE")
                            ->check(CommandLineNotEmpty);
     CLI::Option *output = command->add_option("-o,--output", plot->output, "The SVG file to write (required)")
                               ->type_name("FILE.svg")
+                              ->group(CommandLineOutputGroup)
                               ->check(CommandLineNotEmpty)
                               ->check(CommandLineChartName);
     CommandLineOnceRead(command, [plot, run, output, &action] {
@@ -347,6 +465,10 @@ void CommandLinePlot(CLI::App &app, CommandAction &action)
         CommandLineRequired(output);
         action = [plot] { return PlotCommandRun(*plot); };
     });
+    CommandLineCommon(*command, "  Draw a run saved by read --format csv -o run.csv:\n"
+                                "    powermeter plot run.csv -o run.svg\n"
+                                "  Draw one saved as JSON Lines by read --format json -o run.jsonl:\n"
+                                "    powermeter plot run.jsonl -o run.svg\n");
 }
 
 void CommandLineTrace(CLI::App &app, CommandAction &action)
@@ -354,7 +476,6 @@ void CommandLineTrace(CLI::App &app, CommandAction &action)
     auto trace = std::make_shared<TraceOptions>();
     CLI::App *command =
         app.add_subcommand("trace", "Summarise a driver trace written by the tracing driver library");
-    CommandLineCommon(*command);
     CLI::Option *file = command->add_option("FILE", trace->file, "The trace (JSON Lines)")
                             ->type_name("FILE")
                             ->check(CommandLineNotEmpty);
@@ -363,6 +484,10 @@ void CommandLineTrace(CLI::App &app, CommandAction &action)
         CommandLineRequired(file);
         action = [trace] { return TraceCommandRun(*trace); };
     });
+    CommandLineCommon(*command, "  What a traced run called, how often, how long it took:\n"
+                                "    powermeter trace trace.jsonl\n"
+                                "  The same summary as JSON:\n"
+                                "    powermeter trace trace.jsonl --format json\n");
 }
 
 /* A parse error without "powermeter: ". Our checks throw ValidationError
@@ -389,12 +514,15 @@ int CommandLineRun(int argc, const char *const *argv)
 {
     // Name an unknown command before CLI11 says what it refuses.
     if (argc >= 2 && argv[1][0] != '-' && !CommandLineIsCommand(argv[1])) {
-        SayError(std::string("unknown command '") + argv[1] +
-                 "'; the commands are info, read, watch, check, plot and trace (powermeter --help)");
+        std::string nearest = NearestWord(argv[1], {std::begin(CommandLineCommands), std::end(CommandLineCommands)});
+        SayError(std::string("unknown command '") + argv[1] + "'; " +
+                 (nearest.empty() ? std::string() : "did you mean " + nearest + "? ") +
+                 "the commands are info, read, watch, check, plot and trace (powermeter --help)");
         return ExitUsage;
     }
     CLI::App app("Takes readings from a power-meter plug-in (the fourteen-entry-point interface).", "powermeter");
-    CommandLineCommon(app);
+    // Before the commands: each takes its parent's formatter.
+    app.formatter(std::make_shared<HelpFormatter>(HelpWidth()));
     app.allow_extras();
     app.require_subcommand(0, 1);
 
@@ -405,10 +533,11 @@ int CommandLineRun(int argc, const char *const *argv)
     CommandLineCheck(app, action);
     CommandLinePlot(app, action);
     CommandLineTrace(app, action);
+    CommandLineCommon(app, std::string(CommandLineLogExample) + CommandLineWatchExample + CommandLineCheckExample);
 
     try {
         app.parse(argc, argv);
-        CommandLineUnexpected(app.remaining());
+        CommandLineUnexpected(app);
         if (!action)
             throw CLI::ValidationError("say which command: info, read, watch, check, plot or trace");
     } catch (const CLI::Success &done) {

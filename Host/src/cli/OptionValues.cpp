@@ -11,6 +11,14 @@ std::string Quoted(const std::string &text)
     return "'" + text + "'";
 }
 
+std::string Lower(const std::string &text)
+{
+    std::string lower = text;
+    for (char &c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
 /* Digits with at most one point and at least one digit, an optional sign
  * before and an optional exponent after. */
 bool OptionDecimalShape(const std::string &text)
@@ -104,7 +112,7 @@ std::string OptionSeconds(const std::string &text, double &seconds)
 
 std::string OptionWait(const std::string &text, double &seconds)
 {
-    if (text == "forever") {
+    if (Lower(text) == "forever") {
         seconds = -1.0;
         return std::string();
     }
@@ -145,6 +153,24 @@ std::string OptionOffset(const std::string &text, double &db)
     if (!(std::fabs(value) <= OptionMaximumDb))
         return Quoted(text) + " is too large (at most 300 dB either way)";
     db = value;
+    return std::string();
+}
+
+std::string OptionUnit(const std::string &text, PowerUnit &unit)
+{
+    std::string lower = Lower(text);
+    if (lower == "dbm") {
+        unit = PowerUnit::Dbm;
+    } else if (lower == "w") {
+        unit = PowerUnit::Watt;
+    } else if (lower == "mw" && text[0] == 'm') {
+        unit = PowerUnit::Milliwatt;
+    } else if (lower == "mw") {
+        // SI's M is mega: a thousand million times the milliwatt meant.
+        return Quoted(text) + " would be megawatts; say mW for milliwatts";
+    } else {
+        return "must be dBm, mW or W, not " + Quoted(text);
+    }
     return std::string();
 }
 

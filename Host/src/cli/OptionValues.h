@@ -5,6 +5,8 @@
 #ifndef POWERMETER_HOST_OPTION_VALUES_H
 #define POWERMETER_HOST_OPTION_VALUES_H
 
+#include "readings/ReadingTypes.h"
+
 #include <string>
 
 /* The longest time and the largest count the host takes. */
@@ -21,7 +23,7 @@ constexpr double OptionMaximumDb = 300.0;
 std::string OptionSeconds(const std::string &text, double &seconds);
 
 /* How long a lost sensor is waited for: a time as OptionSeconds takes it,
- * 0, or "forever" (below 0). */
+ * 0, or "forever" in any case (below 0). */
 std::string OptionWait(const std::string &text, double &seconds);
 
 /* A whole number from 1 to OptionMaximumCount. */
@@ -29,6 +31,10 @@ std::string OptionCount(const std::string &text, long &count);
 
 /* dB to add, either sign, at most OptionMaximumDb either way. */
 std::string OptionOffset(const std::string &text, double &db);
+
+/* dBm, mW or W, as SI writes them, or in another case that names no other
+ * unit: "dbm", "w", "mw" are taken, "MW" and "Mw" (megawatts) refused. */
+std::string OptionUnit(const std::string &text, PowerUnit &unit);
 
 /* "LOW,HIGH" in dBm, LOW not above HIGH. */
 std::string OptionLimits(const std::string &text, double &low, double &high);
