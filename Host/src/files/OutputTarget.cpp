@@ -51,7 +51,7 @@ bool OutputTarget::prepare(const std::string &path, bool append, std::string &er
         !OutputAppendCheck(path_, records, lineEndFirst_, usageError_, error))
         return false;
     // Opening to append changes nothing in an existing file; a file made
-    // only to find out is removed again.
+    // only to find out is removed again, unless the run appends.
     errno = 0;
     std::FILE *probe = FileOpen(resolved_, "ab");
     if (probe == nullptr) {
@@ -59,7 +59,9 @@ bool OutputTarget::prepare(const std::string &path, bool append, std::string &er
         return false;
     }
     std::fclose(probe);
-    if (!existed)
+    // Not with append: another run appending to the same new file may have
+    // opened it meanwhile, and its records would go to a removed file.
+    if (!existed && !append)
         fs::remove(file, failure);
     else if (append)
         startsEmpty_ = fs::file_size(file, failure) == 0;
@@ -71,7 +73,9 @@ bool OutputTarget::open(std::string &error)
     if (!isFile())
         return true;
     errno = 0;
-    stream_ = FileOpen(resolved_, append_ ? "a" : "w");
+    // Always in append mode: every write goes to the end the file has
+    // then, so one emptied under the run gets no hole of NUL bytes.
+    stream_ = FileOpen(resolved_, "a");
     if (stream_ == nullptr) {
         error = "cannot write " + path_ + ": " + std::strerror(errno != 0 ? errno : EACCES);
         return false;
@@ -79,10 +83,16 @@ bool OutputTarget::open(std::string &error)
     // Unbuffered: what a failed write left is in the file, where it can be
     // cut, not in a buffer a later flush would still try to write.
     std::setvbuf(stream_, nullptr, _IONBF, 0);
-    kept_ = FileEnd(stream_);
     // A device (NUL, /dev/null) is never deleted; only a file is watched.
     std::error_code failure;
     regular_ = fs::is_regular_file(fs::u8path(resolved_), failure);
+    if (!append_ && regular_) {
+        bool locked = FileLock(stream_);
+        FileTruncate(stream_, 0);
+        if (locked)
+            FileUnlock(stream_);
+    }
+    kept_ = FileEnd(stream_);
     identity_ = FileIdentityOf(stream_);
     if (lineEndFirst_ && !write("\n")) {
         error = failure_;
@@ -112,14 +122,26 @@ void OutputTarget::cutBack()
         FileTruncate(stream_, kept_);
 }
 
-bool OutputTarget::write(const std::string &text)
+bool OutputTarget::atEnd(const std::string &text)
 {
-    if (stream_ == nullptr || readerGone_ || !failure_.empty())
-        return false;
-    if (isFile() && regular_ && !stillThere()) {
-        failure_ = "cannot write to " + name() + ": it was deleted or moved during the run (or its folder was)";
-        return false;
+    long long end = FileEnd(stream_);
+    if (end < 0)
+        return true;
+    if (end < kept_) {
+        if (!shrankSaid_)
+            notice_ = name() + " was emptied or cut short during the run (rotated?); the readings go on at its end";
+        shrankSaid_ = true;
+        kept_ = end;
+        // At the start of the file the lead belongs; in its middle never.
+        if (end == 0 && !lead_.empty() && text != lead_)
+            return put(lead_);
     }
+    kept_ = end; // where this record starts, whoever wrote before it
+    return true;
+}
+
+bool OutputTarget::put(const std::string &text)
+{
     errno = 0;
     bool written = std::fputs(text.c_str(), stream_) >= 0;
     written = std::fflush(stream_) == 0 && written;
@@ -132,6 +154,38 @@ bool OutputTarget::write(const std::string &text)
     if (isFile())
         kept_ = FileEnd(stream_);
     return true;
+}
+
+bool OutputTarget::write(const std::string &text)
+{
+    if (stream_ == nullptr || readerGone_ || !failure_.empty())
+        return false;
+    if (isFile() && regular_ && !stillThere()) {
+        failure_ = "cannot write to " + name() + ": it was deleted or moved during the run (or its folder was)";
+        return false;
+    }
+    if (!isFile() || !regular_)
+        return put(text);
+    // Other runs appending to the same file wait while this record goes in.
+    bool locked = FileLock(stream_);
+    bool written = atEnd(text) && put(text);
+    if (locked)
+        FileUnlock(stream_);
+    return written;
+}
+
+bool OutputTarget::writeLead(const std::string &lead)
+{
+    lead_ = lead;
+    if (stream_ == nullptr || readerGone_ || !failure_.empty())
+        return false;
+    if (!isFile() || !regular_)
+        return put(lead);
+    bool locked = FileLock(stream_);
+    bool written = FileEnd(stream_) > 0 || put(lead);
+    if (locked)
+        FileUnlock(stream_);
+    return written;
 }
 
 bool OutputTarget::close()

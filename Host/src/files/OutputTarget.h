@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 class OutputTarget {
 public:
@@ -30,19 +31,38 @@ public:
     bool usageError() const { return usageError_; }
 
     /* Opens the file: emptied, or with append at its end (after a line
-     * end when its last line was cut). */
+     * end when its last line was cut). Either way each write then goes to
+     * the file's end as it is at that moment: a file emptied under the run
+     * (logrotate's copytruncate, the same script started again) gets the
+     * next record at its start, never after a hole. */
     bool open(std::string &error);
 
     /* True when nothing is in the target yet: standard output, a new file,
-     * or an empty one (a CSV header goes first then). */
+     * or an empty one. */
     bool startsEmpty() const { return startsEmpty_; }
 
-    /* Writes text at once. On failure returns false, cuts a file back to
-     * where it was before this write, and failure() says what failed,
-     * unless the reader of standard output just went away (readerGone()),
-     * which ends a run quietly. A file deleted since it was opened (its
-     * folder removed) is a failure too. */
+    /* The text a file starts with (a CSV header, a JSON run record): it is
+     * written again should the file be found empty at a later write, and
+     * never in the middle of a file. */
+    void setLead(const std::string &lead) { lead_ = lead; }
+
+    /* Writes lead, and sets it as the lead, only if the target is empty
+     * now: a second run appending to the same new file finds the first
+     * one's header there and writes none. */
+    bool writeLead(const std::string &lead);
+
+    /* Writes text at once, at the file's end, holding the file's lock
+     * against other runs appending to it so that each record lands whole.
+     * On failure returns false, cuts a file back to where it was before
+     * this write, and failure() says what failed, unless the reader of
+     * standard output just went away (readerGone()), which ends a run
+     * quietly. A file deleted since it was opened (its folder removed) is
+     * a failure too. */
     bool write(const std::string &text);
+
+    /* What a person should hear of once, then empty: the file was found
+     * emptied or cut short under the run. */
+    std::string takeNotice() { return std::move(notice_); }
     bool readerGone() const { return readerGone_; }
     const std::string &failure() const { return failure_; }
 
@@ -57,6 +77,10 @@ private:
     void fail(int error);
     bool stillThere();
     void cutBack();
+    /* The file's end, and whether it shrank since the last write (said
+     * once); the lead again at the start of a file found empty. */
+    bool atEnd(const std::string &text);
+    bool put(const std::string &text);
 
     std::string path_;     /* as given */
     std::string resolved_; /* through symbolic links */
@@ -70,6 +94,9 @@ private:
     bool readerGone_ = false;
     std::string failure_;
     FileIdentity identity_;
+    std::string lead_;
+    std::string notice_;
+    bool shrankSaid_ = false;
 };
 
 #endif /* POWERMETER_HOST_OUTPUT_TARGET_H */
