@@ -3,6 +3,7 @@
  * the bounded summary that stands for every duration of a long trace. */
 #include "files/LineReader.h"
 #include "plot/RunFile.h"
+#include "plot/SvgPlot.h"
 #include "readings/BoundedSummary.h"
 #include "trace/TraceLog.h"
 #include "Scratch.h"
@@ -162,6 +163,33 @@ TEST_F(LongFileTest, ATraceWithCutRecordsInsideIsReadAroundThem)
     std::string error;
     EXPECT_FALSE(TraceLogRead(write("bad.jsonl", TraceLine + "{\"seq\":8,\"op\":\"x\" \"status\":0}\n" + TraceLine),
                               summary, error));
+}
+
+/* Numbers at the ends of what a double or a clock holds: read and drawn
+ * (the sanitizer build and the readers' fuzzer watch the conversions). */
+TEST_F(LongFileTest, TimesAndLevelsAtTheEndsOfTheRangeAreDrawn)
+{
+    const std::string utc = "2026-12-12T13:00:00.000Z";
+    const struct {
+        const char *name;
+        std::string text;
+    } cases[] = {
+        {"a time of 1e308 s", "index,time_s,dbm\n1,0,-20\n2,1e308,-20\n3,1.7e308,-1e308\n"},
+        {"JSON numbers past a double", RunLine + "{\"type\":\"reading\",\"time_s\":1e999,\"dbm\":-20}\n"},
+        {"JSON numbers below a double", RunLine + "{\"type\":\"reading\",\"time_s\":1e-400,\"dbm\":-20}\n"},
+        {"appended runs in the year 9999",
+         "index,time_utc,time_s,dbm\n1," + utc + ",0,-20\n1,9999-12-31T23:59:59.000Z,0,-20\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = std::make_unique<PlotData>();
+        std::string warning;
+        std::string error;
+        if (RunFileLoadText(c.text, "edge", *data, warning, error))
+            EXPECT_NE(SvgPlotRender(*data).find("</svg>"), std::string::npos);
+        else
+            EXPECT_NE(error.find("edge line 2: "), std::string::npos) << error;
+    }
 }
 
 TEST_F(LongFileTest, FieldsInMessagesShowControlBytesEscaped)
