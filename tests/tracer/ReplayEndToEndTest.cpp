@@ -22,12 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ReplayEndToEndTest : public ::testing::Test {
+class ReplayEndToEndTest : public ScratchTest {
 protected:
     void SetUp() override
     {
         EnvironmentSimulatedSensor("7");
-        scratch = ScratchFolderOfThisTest("rsnrpz-replay-");
+        ScratchTest::SetUp();
         EnvironmentSet(TRACER_ENV_DRIVER, (ProgramFolder() / POWERMETER_DRIVER_FILE).string().c_str());
     }
 
@@ -36,8 +36,7 @@ protected:
         for (const char *name : {TRACER_ENV_DRIVER, TRACER_ENV_FILE, SIM_ENV_REPLAY})
             EnvironmentSet(name, nullptr);
         EnvironmentSimulatedSensor(nullptr);
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
+        ScratchTest::TearDown();
     }
 
     // powermeter with the plug-in whose driver is the tracer, tracing into trace.
@@ -60,8 +59,6 @@ protected:
         std::ofstream(file, std::ios::binary) << content;
         return file;
     }
-
-    fs::path scratch;
 };
 
 // What a record says of the call: its operation, inputs, outputs and
@@ -79,7 +76,8 @@ std::vector<std::string> PluginAndHostLines(const std::string &err)
 {
     std::vector<std::string> kept;
     for (const std::string &line : ProgramLines(err)) {
-        if (line.rfind("simulated sensor: replaying ", 0) != 0 && line.rfind("powermeter: the driver is", 0) != 0)
+        if (line.rfind("simulated sensor: replaying ", 0) != 0 && line.rfind("powermeter: the driver is", 0) != 0 &&
+            line.rfind("rsnrpz tracer: the driver is", 0) != 0)
             kept.push_back(line);
     }
     return kept;
