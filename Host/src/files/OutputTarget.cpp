@@ -26,7 +26,6 @@ bool OutputTarget::prepare(const std::string &path, bool append, std::string &er
 {
     path_ = path == "-" ? std::string() : path;
     append_ = append;
-    startsEmpty_ = true;
     usageError_ = false;
     lineEndFirst_ = false;
     if (!isFile()) {
@@ -63,8 +62,6 @@ bool OutputTarget::prepare(const std::string &path, bool append, std::string &er
     // opened it meanwhile, and its records would go to a removed file.
     if (!existed && !append)
         fs::remove(file, failure);
-    else if (append)
-        startsEmpty_ = fs::file_size(file, failure) == 0;
     return true;
 }
 

@@ -37,10 +37,6 @@ public:
      * next record at its start, never after a hole. */
     bool open(std::string &error);
 
-    /* True when nothing is in the target yet: standard output, a new file,
-     * or an empty one. */
-    bool startsEmpty() const { return startsEmpty_; }
-
     /* The text a file starts with (a CSV header, a JSON run record): it is
      * written again should the file be found empty at a later write, and
      * never in the middle of a file. */
@@ -86,7 +82,6 @@ private:
     std::string resolved_; /* through symbolic links */
     bool append_ = false;
     bool lineEndFirst_ = false;
-    bool startsEmpty_ = true;
     bool usageError_ = false;
     bool regular_ = false;
     std::FILE *stream_ = nullptr;
