@@ -72,7 +72,7 @@ bool OutputTarget::open(std::string &error)
     errno = 0;
     // Always in append mode: every write goes to the end the file has
     // then, so one emptied under the run gets no hole of NUL bytes.
-    stream_ = FileOpen(resolved_, "a");
+    stream_ = FileOpen(resolved_, "a+");
     if (stream_ == nullptr) {
         error = "cannot write " + path_ + ": " + std::strerror(errno != 0 ? errno : EACCES);
         return false;
@@ -132,9 +132,19 @@ bool OutputTarget::atEnd(const std::string &text)
         // At the start of the file the lead belongs; in its middle never.
         if (end == 0 && !lead_.empty() && text != lead_)
             return put(lead_);
+        // Cut in the middle of a line: the next record starts a line.
+        if (end > 0 && lastByte(end) != '\n')
+            return put("\n");
     }
     kept_ = end; // where this record starts, whoever wrote before it
     return true;
+}
+
+int OutputTarget::lastByte(long long end)
+{
+    int last = std::fseek(stream_, static_cast<long>(end - 1), SEEK_SET) == 0 ? std::fgetc(stream_) : EOF;
+    std::fseek(stream_, 0, SEEK_END); // reading and writing take a seek between
+    return last;
 }
 
 bool OutputTarget::put(const std::string &text)

@@ -77,6 +77,7 @@ private:
      * once); the lead again at the start of a file found empty. */
     bool atEnd(const std::string &text);
     bool put(const std::string &text);
+    int lastByte(long long end);
 
     std::string path_;     /* as given */
     std::string resolved_; /* through symbolic links */
