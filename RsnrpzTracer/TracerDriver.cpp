@@ -1,11 +1,13 @@
 #include "TracerDriver.h"
 
+#include "DriverIdentity.h"
 #include "PluginLibrary.h"
 #include "RsnrpzTracer.h"
 #include "TracerEnvironment.h"
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -73,6 +75,17 @@ const TracerDriver *TracerDriverTryLoad(TracerInitFunction self)
     if (driver.rsnrpz_init == self) {
         TracerDriverNoteProblem(path + " is the tracer itself, not the driver");
         return nullptr;
+    }
+    // Readings through the tracer look like a sensor's: say when they are
+    // the simulated sensor's, as powermeter says it of that driver.
+    auto identity = reinterpret_cast<RsnrpzIdentityFunction>(library->symbol(RSNRPZ_IDENTITY_NAME));
+    const char *says = identity != nullptr ? identity() : nullptr;
+    if (says != nullptr && std::strncmp(says, "simulated", 9) == 0) {
+        std::string::size_type folder = path.find_last_of("/\\");
+        std::string file = folder == std::string::npos ? path : path.substr(folder + 1);
+        std::fprintf(stderr, "rsnrpz tracer: the driver is the simulated sensor, %s: these readings are made up\n",
+                     file.c_str());
+        std::fflush(stderr);
     }
     TracerDriverKeep(std::move(library));
     Bound = driver;

@@ -43,13 +43,31 @@ bool TracerTraceOpenFile(const std::string &name, std::string &error)
     int length = MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, nullptr, 0);
     std::vector<wchar_t> wide(static_cast<size_t>(length > 0 ? length : 1));
     MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, wide.data(), length);
-    File = CreateFileW(wide.data(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    File = CreateFileW(wide.data(), FILE_APPEND_DATA | FILE_READ_DATA, share, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (File == INVALID_HANDLE_VALUE) // a file we may write but not read
+        File = CreateFileW(wide.data(), FILE_APPEND_DATA, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     if (File == INVALID_HANDLE_VALUE) {
         error = PluginLibrarySystemMessage(GetLastError());
         return false;
     }
     return true;
+}
+
+/* The file's last byte is a line end, or there is none to read. */
+bool TracerTraceEndsWhole()
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(File, &size) || size.QuadPart == 0)
+        return true;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<unsigned long long>(size.QuadPart - 1) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(size.QuadPart - 1) >> 32);
+    char last = '\n';
+    DWORD got = 0;
+    return !ReadFile(File, &last, 1, &got, &at) || got != 1 || last == '\n';
 }
 
 bool TracerTraceWriteFile(const char *bytes, size_t count, std::string &error)
@@ -70,12 +88,22 @@ int File = -1;
  * writing the same file. */
 bool TracerTraceOpenFile(const std::string &name, std::string &error)
 {
-    File = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    File = ::open(name.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (File < 0 && errno == EACCES) // a file we may write but not read
+        File = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (File < 0) {
         error = std::strerror(errno);
         return false;
     }
     return true;
+}
+
+/* The file's last byte is a line end, or there is none to read. */
+bool TracerTraceEndsWhole()
+{
+    off_t end = ::lseek(File, 0, SEEK_END);
+    char last = '\n';
+    return end <= 0 || ::pread(File, &last, 1, end - 1) != 1 || last == '\n';
 }
 
 bool TracerTraceWriteFile(const char *bytes, size_t count, std::string &error)
@@ -122,7 +150,10 @@ void TracerTraceOpen()
             return;
         }
         std::string error;
-        if (TracerTraceOpenFile(name, error))
+        // A record cut by a crash (or a full disk) ends the file: the first
+        // record of this process starts on a line of its own, so that the
+        // cut one stays alone and readers can leave it out.
+        if (TracerTraceOpenFile(name, error) && (TracerTraceEndsWhole() || TracerTraceWriteFile("\n", 1, error)))
             State.store(TraceOn, std::memory_order_release);
         else
             TracerTraceGiveUp(error);

@@ -1,5 +1,6 @@
-/* The recording RSNRPZ_SIM_REPLAY names, opened as the operating system
- * names files: Windows paths from the environment are Unicode. */
+/* A file the simulated sensor reads (the recording RSNRPZ_SIM_REPLAY
+ * names, the levels RSNRPZ_SIM_TRACE names), opened as the operating
+ * system names files: Windows paths from the environment are Unicode. */
 #ifndef POWERMETER_SIMULATOR_REPLAY_FILE_H
 #define POWERMETER_SIMULATOR_REPLAY_FILE_H
 

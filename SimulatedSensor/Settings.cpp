@@ -1,4 +1,5 @@
 #include "LevelTrace.h"
+#include "ReplayFile.h"
 #include "SensorModel.h"
 #include "SimulatedSensor.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -97,6 +99,7 @@ SimSettings SimReadSettings(void)
                   &settings.apertureMilliseconds);
     /* A value that cannot be read, like a bad trace, fails the open with
      * a text that says why: never a sensor that quietly reads -20 dBm. */
-    settings.traceRefused = !SimTraceFollow(std::getenv(SIM_ENV_TRACE));
+    std::string trace;
+    settings.traceRefused = !SimTraceFollow(SimReplayFileNamed(SIM_ENV_TRACE, trace) ? trace.c_str() : nullptr);
     return settings;
 }

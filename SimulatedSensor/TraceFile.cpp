@@ -2,6 +2,7 @@
  * without the sensor, `lost` for one that loses it while it measures, `#`
  * to the end of the line a comment. */
 #include "LevelTrace.h"
+#include "ReplayFile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -129,9 +130,10 @@ bool HasLevel(const std::vector<SimTraceLine> &lines)
 SimTraceFile SimReadTraceFile(const char *path)
 {
     SimTraceFile file{SimTraceFine, 0, std::string(), FingerprintStart, std::vector<SimTraceLine>()};
-    std::FILE *stream = std::fopen(path, "rb");
+    std::string why;
+    std::FILE *stream = SimReplayFileOpen(path, why);
     if (stream == nullptr) {
-        Refuse(&file, SimTraceUnreadable, 0, std::strerror(errno));
+        Refuse(&file, SimTraceUnreadable, 0, why);
         return file;
     }
 

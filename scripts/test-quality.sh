@@ -103,7 +103,7 @@ memcheck() {
 steps=${*:-asan tidy cppcheck memcheck}
 for step in $steps; do
     case $step in
-    asan) run "linux-asan suite (ASan+UBSan, fuzz runs, broken-build proof)" asan_suite ;;
+    asan) run "linux-asan suite (ASan+UBSan, fuzz runs of the plug-in and the readers, broken-build proof)" asan_suite ;;
     tidy) run "clang-tidy" clang_tidy ;;
     cppcheck) run "cppcheck" cppcheck_all ;;
     memcheck) run "valgrind memcheck" memcheck ;;

@@ -3,6 +3,7 @@
 #include "EndToEndFixture.h"
 #include "commands/ExitCodes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <utility>
@@ -147,6 +148,85 @@ TEST_F(FileSafetyTest, AppendAfterACutLastLineStartsOnALineOfItsOwn)
     EXPECT_EQ(lines[3].substr(0, 2), "1,");
     EXPECT_EQ(lines[4].substr(0, 2), "2,");
 }
+
+struct DailyLogCase {
+    const char *format;
+    const char *file;
+    std::string cut;  /* what a crash left at the end */
+    std::string says; /* the warning, after the file's path */
+};
+
+TEST_F(FileSafetyTest, ADailyAppendedLogWithACutLineInsidePlotsWithAWarning)
+{
+    const DailyLogCase cases[] = {
+        {"csv", "daily.csv", "1364,2026-12-12T13:", " line 4: cut short (2 fields where the header has 5); left out"},
+        {"json", "daily.jsonl", "{\"type\":\"reading\",\"index\":3,\"ti",
+         " line 5: cut short (not JSON: unterminated string at column 32); left out"},
+    };
+    for (const DailyLogCase &c : cases) {
+        SCOPED_TRACE(c.format);
+        std::string file = (scratch / c.file).u8string();
+        std::vector<std::string> day = {"read", "-n", "2", "--format", c.format, "-o", file, "--append"};
+        ASSERT_EQ(run(day).exitCode, ExitSuccess);
+        std::ofstream(fs::u8path(file), std::ios::binary | std::ios::app) << c.cut;
+        ASSERT_EQ(run(day).exitCode, ExitSuccess);
+        ASSERT_EQ(run(day).exitCode, ExitSuccess);
+        std::string chart = (scratch / "daily.svg").u8string();
+        ProgramResult result = run({"plot", file, "-o", chart});
+        EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
+        EXPECT_EQ(result.err, "powermeter: warning: " + file + c.says + "\npowermeter: wrote " + chart +
+                                  " (6 readings in 3 runs)\n");
+    }
+}
+
+#if !defined(_WIN32)
+TEST_F(FileSafetyTest, ALogEmptiedDuringTheRunKeepsWholeLinesAndSaysSoOnce)
+{
+    struct EmptiedCase {
+        const char *format;
+        const char *starts; /* the first line again, at the file's new start */
+    };
+    for (const EmptiedCase &c : {EmptiedCase{"csv", "index,time_utc,"}, EmptiedCase{"json", "{\"type\":\"run\""}}) {
+        SCOPED_TRACE(c.format);
+        std::string log = "\"" + (scratch / "rotated.log").string() + "\"";
+        // logrotate's copytruncate: the file emptied where the run has it open.
+        ProgramResult result = shell("{ " + program() + " read -n 30 --interval 50ms --format " + c.format + " -o " +
+                                     log + " >/dev/null & sleep 0.6; : > " + log + "; wait $!; }");
+        EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
+        std::string text = ProgramReadFile(scratch / "rotated.log");
+        EXPECT_EQ(text.find('\0'), std::string::npos) << "a hole of NUL bytes";
+        EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text;
+        std::vector<std::string> lines = ProgramLines(text);
+        ASSERT_GT(lines.size(), 2u);
+        EXPECT_LT(lines.size(), 30u) << "the readings before the emptying are gone with it";
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_NE(lines[i].rfind(c.starts, 0), 0u) << "no second lead in the middle, line " << i + 1;
+        EXPECT_EQ(text.back(), '\n');
+        std::string said = "rotated.log was emptied or cut short during the run (rotated?); the readings go on at its end";
+        EXPECT_TRUE(Contains(result.err, said)) << result.err;
+        EXPECT_EQ(result.err.find(said), result.err.rfind(said)) << "said once";
+        ProgramResult plot = run({"plot", (scratch / "rotated.log").u8string(), "-o", (scratch / "r.svg").u8string()});
+        EXPECT_EQ(plot.exitCode, ExitSuccess) << plot.err;
+    }
+}
+
+TEST_F(FileSafetyTest, RunsAppendingToOneNewFileAtOnceWriteOneHeaderAndWholeLines)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove(scratch / "shared.csv");
+        std::string one = program() + " read -n 10 --interval 10ms --format csv --append -o \"" +
+                          (scratch / "shared.csv").string() + "\" >/dev/null";
+        ProgramResult result = shell("{ " + one + " & first=$!; " + one + "; second=$?; wait $first && test $second = 0; }");
+        EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
+        std::vector<std::string> lines = ProgramLines(ProgramReadFile(scratch / "shared.csv"));
+        ASSERT_EQ(lines.size(), 21u);
+        EXPECT_EQ(lines[0].rfind("index,", 0), 0u);
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 4) << "line " << i + 1 << ": " << lines[i];
+    }
+}
+#endif
 
 TEST_F(FileSafetyTest, DashIsStandardOutput)
 {

@@ -31,6 +31,42 @@ TEST(JsonLineTest, StringsCarryTheirEscapes)
     EXPECT_EQ(value.text, "a\"b\\c\n\xc3\xa9\xf0\x9f\x98\x80\xef\xbf\xbdx");
 }
 
+/* Numbers read exactly as strtod reads them (the nearest double), at the
+ * ends of the range too: the path through the text, not RapidJSON's own. */
+TEST(JsonLineTest, NumbersAreTheNearestDoubleAtEveryMagnitude)
+{
+    const struct {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"0.1", 0.1},
+        {"-20.003175", -20.003175},
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {"1e-400", 0.0},
+        {"0.0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001",
+         0.0},
+        {"-9223372036854775808", -9223372036854775808.0},
+        {"18446744073709551615", 18446744073709551615.0},
+        {"18446744073709551616", 18446744073709551616.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        JsonValue value;
+        std::string error;
+        ASSERT_TRUE(JsonRead(c.text, value, error)) << error;
+        EXPECT_EQ(value.number, c.value);
+    }
+    JsonValue value;
+    std::string error;
+    EXPECT_FALSE(JsonRead("[1,1e400]", value, error));
+    EXPECT_EQ(error, "not a number at column 4");
+}
+
 struct BadCase {
     const char *text;
     const char *error;

@@ -3,6 +3,7 @@
  * the bounded summary that stands for every duration of a long trace. */
 #include "files/LineReader.h"
 #include "plot/RunFile.h"
+#include "plot/SvgPlot.h"
 #include "readings/BoundedSummary.h"
 #include "trace/TraceLog.h"
 #include "Scratch.h"
@@ -88,8 +89,107 @@ TEST_F(LongFileTest, ACutLastLineIsLeftOutWithAWarning)
     EXPECT_EQ(data->count(), 1);
     EXPECT_NE(warning.find("cut.csv line 3: cut short (2 fields where the header has 3)"), std::string::npos)
         << warning;
-    // A bad line with its line end is no cut line.
-    EXPECT_FALSE(RunFileLoad(write("bad.csv", "index,time_s,dbm\n1,0.1,-20\n2,0.\n"), *data, warning, error));
+    // A bad field in a whole row is no cut line.
+    EXPECT_FALSE(RunFileLoad(write("bad.csv", "index,time_s,dbm\n1,0.1,-20\n2,0.2,x\n"), *data, warning, error));
+}
+
+/* A daily log cut once (a crash, a full disk) and appended to since: the
+ * cut line stands in the middle, or the next record is glued onto it. */
+struct CutCase {
+    const char *name;
+    std::string text;
+    int readings;
+    const char *warning; /* after the file's name */
+};
+
+TEST_F(LongFileTest, CutLinesAnywhereAreLeftOutWithOneWarningNamingThem)
+{
+    const std::string csv = "index,time_s,dbm\n1,0.1,-20\n";
+    const std::string reading = "{\"type\":\"reading\",\"time_s\":0.5,\"dbm\":-21}\n";
+    const CutCase cases[] = {
+        {"CSV, one cut row, then an appended run", csv + "2,0.\n1,0.1,-20\n2,0.2,-20\n", 3,
+         " line 3: cut short (2 fields where the header has 3); left out"},
+        {"CSV, two cut rows", csv + "2,0.\n1,0.1,-20\n2,0.2,-20,2\n1,0.1,-19\n", 3,
+         ": 2 lines cut short, left out: lines 3, 5 (the first: line 3: cut short (2 fields where the header has 3))"},
+        {"JSON Lines, a cut record in the middle", RunLine + "{\"type\":\"reading\",\"ti\n" + reading, 2,
+         " line 2: cut short (not JSON: unterminated string at column 22); left out"},
+        {"JSON Lines, the next record glued onto a cut one", RunLine + "{\"type\":\"rea" + reading, 2,
+         " line 2: cut short (not JSON: expected ',' or '}' at column 15); left out"},
+    };
+    for (const CutCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = std::make_unique<PlotData>();
+        std::string warning;
+        std::string error;
+        std::string file = write("daily.log", c.text);
+        ASSERT_TRUE(RunFileLoad(file, *data, warning, error)) << error;
+        EXPECT_EQ(data->count(), c.readings);
+        EXPECT_EQ(warning, file + c.warning);
+    }
+    // Only cut lines: the first one's fault is the error.
+    auto data = std::make_unique<PlotData>();
+    std::string warning;
+    std::string error;
+    std::string file = write("cut.csv", "index,time_s,dbm\n1,0.\n");
+    EXPECT_FALSE(RunFileLoad(file, *data, warning, error));
+    EXPECT_EQ(error, file + " line 2: 2 fields where the header has 3");
+}
+
+TEST_F(LongFileTest, ATraceWithCutRecordsInsideIsReadAroundThem)
+{
+    const std::string cut = "{\"time\":\"2026-12-11T16:21:00.000200Z\",\"se";
+    std::string second = TraceLine;
+    second.replace(second.find("\"seq\":1"), 7, "\"seq\":2");
+    struct TraceCutCase {
+        const char *name;
+        std::string text;
+        std::vector<long> cutLines;
+    };
+    const TraceCutCase cases[] = {
+        {"a cut record on a line of its own", TraceLine + cut + "\n" + TraceLine + cut + "\n" + second, {2, 4}},
+        {"the next record glued onto the cut one", TraceLine + cut + TraceLine + cut + second, {2, 3}},
+    };
+    for (const TraceCutCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceSummary summary;
+        std::string error;
+        ASSERT_TRUE(TraceLogRead(write("trace.jsonl", c.text), summary, error)) << error;
+        EXPECT_EQ(summary.calls, 3) << "every whole record counts";
+        EXPECT_EQ(summary.cutCount, 2);
+        EXPECT_EQ(summary.cutLines, c.cutLines);
+    }
+    // A record that is whole yet no JSON is still refused.
+    TraceSummary summary;
+    std::string error;
+    EXPECT_FALSE(TraceLogRead(write("bad.jsonl", TraceLine + "{\"seq\":8,\"op\":\"x\" \"status\":0}\n" + TraceLine),
+                              summary, error));
+}
+
+/* Numbers at the ends of what a double or a clock holds: read and drawn
+ * (the sanitizer build and the readers' fuzzer watch the conversions). */
+TEST_F(LongFileTest, TimesAndLevelsAtTheEndsOfTheRangeAreDrawn)
+{
+    const std::string utc = "2026-12-12T13:00:00.000Z";
+    const struct {
+        const char *name;
+        std::string text;
+    } cases[] = {
+        {"a time of 1e308 s", "index,time_s,dbm\n1,0,-20\n2,1e308,-20\n3,1.7e308,-1e308\n"},
+        {"JSON numbers past a double", RunLine + "{\"type\":\"reading\",\"time_s\":1e999,\"dbm\":-20}\n"},
+        {"JSON numbers below a double", RunLine + "{\"type\":\"reading\",\"time_s\":1e-400,\"dbm\":-20}\n"},
+        {"appended runs in the year 9999",
+         "index,time_utc,time_s,dbm\n1," + utc + ",0,-20\n1,9999-12-31T23:59:59.000Z,0,-20\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = std::make_unique<PlotData>();
+        std::string warning;
+        std::string error;
+        if (RunFileLoadText(c.text, "edge", *data, warning, error))
+            EXPECT_NE(SvgPlotRender(*data).find("</svg>"), std::string::npos);
+        else
+            EXPECT_NE(error.find("edge line 2: "), std::string::npos) << error;
+    }
 }
 
 TEST_F(LongFileTest, FieldsInMessagesShowControlBytesEscaped)

@@ -14,7 +14,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -237,3 +239,56 @@ INSTANTIATE_TEST_SUITE_P(OutputFiles, TemporaryNameTest, ::testing::ValuesIn(Tem
                          [](const ::testing::TestParamInfo<TemporaryNameCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+/* A log emptied or cut short under the run, as logrotate's copytruncate
+ * or another program leaves it (byte counts as on POSIX, where a line end
+ * is one byte). */
+#if !defined(_WIN32)
+namespace {
+
+class OutputShrinkTest : public ScratchTest {
+protected:
+    static std::string content(const std::string &file)
+    {
+        std::ifstream stream(std::filesystem::u8path(file), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(OutputShrinkTest, AnEmptiedFileGetsItsLeadAgainAndACutOneWholeLinesButNoLead)
+{
+    const struct {
+        const char *name;
+        std::uintmax_t keep; /* bytes the other program left */
+        const char *holds;   /* the file after the next write */
+    } cases[] = {
+        {"emptied", 0, "h\n2\n"},
+        {"cut after a line", 2, "h\n2\n"},
+        {"cut in the middle of a line", 3, "h\n1\n2\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = path("log.csv");
+        std::filesystem::remove(std::filesystem::u8path(file));
+        OutputTarget out;
+        std::string error;
+        ASSERT_TRUE(out.prepare(file, false, error)) << error;
+        ASSERT_TRUE(out.open(error)) << error;
+        ASSERT_TRUE(out.writeLead("h\n"));
+        ASSERT_TRUE(out.write("1\n"));
+        EXPECT_EQ(out.takeNotice(), "");
+        std::filesystem::resize_file(std::filesystem::u8path(file), c.keep);
+        ASSERT_TRUE(out.write("2\n"));
+        EXPECT_EQ(content(file), c.holds);
+        EXPECT_EQ(out.takeNotice(),
+                  file + " was emptied or cut short during the run (rotated?); the readings go on at its end");
+        std::filesystem::resize_file(std::filesystem::u8path(file), 0);
+        ASSERT_TRUE(out.write("3\n"));
+        EXPECT_EQ(out.takeNotice(), "") << "said once";
+        ASSERT_TRUE(out.close());
+        EXPECT_EQ(content(file), "h\n3\n");
+    }
+}
+
+} // namespace
+#endif

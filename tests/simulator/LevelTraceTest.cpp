@@ -55,7 +55,7 @@ protected:
         EnvironmentSet(SIM_ENV_TRACE, nullptr);
         std::error_code ignored;
         for (const std::filesystem::path &file : files)
-            std::filesystem::remove(file, ignored);
+            std::filesystem::remove_all(file, ignored);
     }
 
     // A file in the temporary folder holding exactly `content`, named so
@@ -124,6 +124,22 @@ TEST_F(SimulatedLevelTraceTest, ReadingsFollowTheTraceLineByLine)
                 EXPECT_NEAR(reading.dbm, expected, 1e-9);
             }
         }
+    }
+}
+
+// A path beyond the system's code page, as Windows hands it over: UTF-16.
+TEST_F(SimulatedLevelTraceTest, APathBeyondTheCodePageIsFollowed)
+{
+    std::filesystem::path file = ScratchFolder("powermeter-trace-unicode-" + std::to_string(unique)) /
+                                 std::filesystem::u8path("\xC3\xA9t\xC3\xA9 \xE6\xB8\xAC\xE9\x87\x8F.txt");
+    std::ofstream(file, std::ios::binary) << "-9\n-8\n";
+    files.push_back(file.parent_path());
+    EnvironmentSetPath(SIM_ENV_TRACE, file);
+    RsnrpzSession session = open();
+    for (double expected : {-9.0, -8.0}) {
+        Reading reading = read(session);
+        EXPECT_EQ(reading.status, 0);
+        EXPECT_NEAR(reading.dbm, expected, 1e-9);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "SimulatedSensor.h"
 
 #include <cstdlib>
+#include <string>
 
 void EnvironmentSet(const char *name, const char *value)
 {
@@ -15,6 +16,16 @@ void EnvironmentSet(const char *name, const char *value)
         setenv(name, value, 1);
     else
         unsetenv(name);
+#endif
+}
+
+void EnvironmentSetPath(const char *name, const std::filesystem::path &value)
+{
+#if defined(_WIN32)
+    std::wstring wideName(name, name + std::char_traits<char>::length(name)); // the names are ASCII
+    _wputenv_s(wideName.c_str(), value.wstring().c_str());
+#else
+    setenv(name, value.c_str(), 1);
 #endif
 }
 

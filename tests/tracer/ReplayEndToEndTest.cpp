@@ -70,7 +70,8 @@ std::vector<std::string> PluginAndHostLines(const std::string &err)
 {
     std::vector<std::string> kept;
     for (const std::string &line : ProgramLines(err)) {
-        if (line.rfind("simulated sensor: replaying ", 0) != 0 && line.rfind("powermeter: the driver is", 0) != 0)
+        if (line.rfind("simulated sensor: replaying ", 0) != 0 && line.rfind("powermeter: the driver is", 0) != 0 &&
+            line.rfind("rsnrpz tracer: the driver is", 0) != 0)
             kept.push_back(line);
     }
     return kept;

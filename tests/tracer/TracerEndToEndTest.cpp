@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,13 @@ protected:
     fs::path trace;
 };
 
+/* What the tracer says once it forwards to the simulated sensor. */
+std::string SimulatedNotice()
+{
+    return std::string("rsnrpz tracer: the driver is the simulated sensor, ") + POWERMETER_DRIVER_FILE +
+           ": these readings are made up\n";
+}
+
 std::string Dbm(double watts)
 {
     char text[32];
@@ -79,7 +87,7 @@ TEST_F(TracerEndToEndTest, ReadingsAreTheSameAndEveryCallOfThePlugInIsTraced)
     ProgramResult result = traced({"read", "-n", "5"});
     ASSERT_EQ(result.exitCode, ExitSuccess) << result.err;
     EXPECT_EQ(result.out, plain.out);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, SimulatedNotice());
 
     std::vector<TraceLine> lines = TraceLinesFrom(trace, 0);
     ASSERT_GE(lines.size(), 7u);
@@ -167,7 +175,7 @@ TEST_F(TracerEndToEndTest, ReadingsAreTheSameAndEveryCallOfThePlugInIsTraced)
 }
 
 // check and info show the tracer for what it is, and where it forwards to;
-// read over the tracer says nothing of a simulated sensor.
+// of a simulated sensor behind it only the tracer speaks, on stderr.
 TEST_F(TracerEndToEndTest, CheckAndInfoNameTheTracerAndItsDriver)
 {
     const std::string forwarding = "tracer, forwarding to " + (ProgramFolder() / POWERMETER_DRIVER_FILE).string();
@@ -200,12 +208,32 @@ TEST_F(TracerEndToEndTest, WithoutAWritableTraceTheReadingsAreStillTheSame)
         ProgramResult result = traced({"read", "-n", "2"});
         EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
         EXPECT_EQ(result.out, plain.out);
+        std::string err = result.err;
+        std::size_t notice = err.find(SimulatedNotice());
+        ASSERT_NE(notice, std::string::npos) << err;
+        err.erase(notice, SimulatedNotice().size());
         // Said once, on a line of its own.
-        EXPECT_EQ(result.err.substr(0, c.err.size()), c.err);
-        EXPECT_EQ(ProgramLines(result.err).size(), c.err.empty() ? 0u : 1u) << result.err;
+        EXPECT_EQ(err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(ProgramLines(err).size(), c.err.empty() ? 0u : 1u) << err;
         EXPECT_FALSE(fs::exists(trace));
         EXPECT_FALSE(fs::exists(unwritable));
     }
+}
+
+// A process that died in the middle of a record left it cut: the next
+// one starts on a line of its own, and trace reads every whole record.
+TEST_F(TracerEndToEndTest, AfterACutRecordTheNextProcessStartsANewLine)
+{
+    const std::string cut = "{\"time\":\"2026-12-11T16:21:00.000200Z\",\"se";
+    std::ofstream(trace, std::ios::binary) << cut;
+    ASSERT_EQ(traced({"read", "-n", "1"}).exitCode, ExitSuccess);
+    std::string text = ProgramReadFile(trace);
+    ASSERT_EQ(text.substr(0, cut.size() + 1), cut + "\n") << text;
+    EXPECT_EQ(text.substr(cut.size() + 1, 2), "{\"") << text;
+    ProgramResult summary = direct({"trace", trace.string()});
+    EXPECT_EQ(summary.exitCode, ExitSuccess) << summary.err;
+    EXPECT_NE(summary.out.find("cut short  line 1 ends in the middle of a record; left out\n"), std::string::npos)
+        << summary.out;
 }
 
 TEST_F(TracerEndToEndTest, TheTracersReasonForNoDriverIsWhatThePlugInPrints)

@@ -88,6 +88,12 @@ TEST(TracerUntracedTest, AnUnwritableTraceFileIsReportedOnceAndCallsGoOn)
     EXPECT_EQ(reset, 0);
     EXPECT_EQ(refused, SimStatusInvalidChannel);
     EXPECT_STRNE(message, "");
+    // The simulated sensor behind the tracer is named first, on its own line.
+    const std::string simulated =
+        "rsnrpz tracer: the driver is the simulated sensor, " + fs::path(TRACER_SIMULATED_DRIVER).filename().string() +
+        ": these readings are made up\n";
+    ASSERT_EQ(printed.substr(0, simulated.size()), simulated) << printed;
+    printed.erase(0, simulated.size());
     const std::string head = "rsnrpz tracer: cannot write the trace to " + trace.string() + ": ";
     const std::string tail = "; calls go on untraced\n";
     EXPECT_EQ(printed.substr(0, head.size()), head) << printed;

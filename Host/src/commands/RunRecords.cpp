@@ -32,6 +32,9 @@ bool RunRecords::write(const std::string &text)
     }
     if (failed_ || !out_.write(text))
         failed_ = true;
+    std::string notice = out_.takeNotice();
+    if (!notice.empty())
+        say(notice);
     return !failed_;
 }
 

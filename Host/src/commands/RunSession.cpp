@@ -127,8 +127,10 @@ int RunSession::begin()
     run_.offsetDb = options_.offsetDb;
     run_.driver = driver_.path;
     run_.driverIdentity = driver_.description;
-    if (options_.format == OutputFormat::Json)
+    if (options_.format == OutputFormat::Json) {
         records_.write(FormatJsonRun(run_));
+        out_.setLead(FormatJsonRun(run_));
+    }
     if (!out_.isFile())
         records_.opened();
 
@@ -140,8 +142,8 @@ int RunSession::begin()
     if (keepsRecords_ && !out_.open(error, RunSessionUntilSignal()))
         return RunSessionRefuse(error, ExitOutputFailed);
     records_.opened();
-    if (keepsRecords_ && options_.format == OutputFormat::Csv && out_.startsEmpty())
-        records_.write(FormatCsvHeader(options_.unit, options_.offsetDb != 0.0));
+    if (keepsRecords_ && options_.format == OutputFormat::Csv)
+        out_.writeLead(FormatCsvHeader(options_.unit, options_.offsetDb != 0.0));
 
     if (!options_.plot.empty()) {
         // What plot gathers from a file, gathered as the run goes: memory

@@ -25,6 +25,13 @@ long long FileEnd(std::FILE *stream);
  * left as it is. */
 void FileTruncate(std::FILE *stream, long long size);
 
+/* Holds the stream's file for this process alone among those that lock
+ * it too (runs appending to one log), waiting for the holder; advisory:
+ * readers and other writers are not held up. False where it cannot be
+ * locked (a device, a pipe, a network file system without locks). */
+bool FileLock(std::FILE *stream);
+void FileUnlock(std::FILE *stream);
+
 /* Which file an open stream writes to, to tell later whether its name
  * still leads there. */
 struct FileIdentity {

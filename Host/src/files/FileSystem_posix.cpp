@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,20 @@ void FileTruncate(std::FILE *stream, long long size)
     // A device (/dev/full) cannot be cut back; nothing of it is kept anyway.
     if (ftruncate(fileno(stream), static_cast<off_t>(size)) != 0)
         errno = 0;
+}
+
+bool FileLock(std::FILE *stream)
+{
+    int result = 0;
+    do
+        result = flock(fileno(stream), LOCK_EX);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+void FileUnlock(std::FILE *stream)
+{
+    flock(fileno(stream), LOCK_UN);
 }
 
 FileIdentity FileIdentityOf(std::FILE *stream)

@@ -27,6 +27,35 @@ void FileTruncate(std::FILE *stream, long long size)
     _chsize_s(_fileno(stream), size);
 }
 
+namespace {
+
+/* The one byte locked stands far past any end a log reaches, so that the
+ * lock keeps no reader or writer out of the data itself. */
+OVERLAPPED FileLockPlace()
+{
+    OVERLAPPED place{};
+    place.Offset = 0xFFFFFFFEu;
+    place.OffsetHigh = 0x7FFFFFFFu;
+    return place;
+}
+
+} // namespace
+
+bool FileLock(std::FILE *stream)
+{
+    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    OVERLAPPED place = FileLockPlace();
+    return handle != INVALID_HANDLE_VALUE && LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place) != 0;
+}
+
+void FileUnlock(std::FILE *stream)
+{
+    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    OVERLAPPED place = FileLockPlace();
+    if (handle != INVALID_HANDLE_VALUE)
+        UnlockFileEx(handle, 0, 1, 0, &place);
+}
+
 FileIdentity FileIdentityOf(std::FILE *)
 {
     return FileIdentity();

@@ -26,7 +26,6 @@ bool OutputTarget::prepare(const std::string &path, bool append, std::string &er
 {
     path_ = path == "-" ? std::string() : path;
     append_ = append;
-    startsEmpty_ = true;
     usageError_ = false;
     lineEndFirst_ = false;
     if (!isFile()) {
@@ -59,7 +58,7 @@ bool OutputTarget::prepare(const std::string &path, bool append, std::string &er
         !OutputAppendCheck(path_, records, lineEndFirst_, usageError_, error))
         return false;
     // Opening to append changes nothing in an existing file; a file made
-    // only to find out is removed again.
+    // only to find out is removed again, unless the run appends.
     errno = 0;
     std::FILE *probe = FileOpen(resolved_, "ab");
     if (probe == nullptr) {
@@ -67,10 +66,10 @@ bool OutputTarget::prepare(const std::string &path, bool append, std::string &er
         return false;
     }
     std::fclose(probe);
-    if (!existed)
+    // Not with append: another run appending to the same new file may have
+    // opened it meanwhile, and its records would go to a removed file.
+    if (!existed && !append)
         fs::remove(file, failure);
-    else if (append)
-        startsEmpty_ = fs::file_size(file, failure) == 0;
     return true;
 }
 
@@ -79,7 +78,9 @@ bool OutputTarget::open(std::string &error, const std::function<bool()> &keepWai
     if (!isFile())
         return true;
     errno = 0;
-    stream_ = streamTarget_ ? FileOpenStream(resolved_, keepWaiting) : FileOpen(resolved_, append_ ? "a" : "w");
+    // A file always in append mode: every write goes to the end the file
+    // has then, so one emptied under the run gets no hole of NUL bytes.
+    stream_ = streamTarget_ ? FileOpenStream(resolved_, keepWaiting) : FileOpen(resolved_, "a+");
     if (stream_ == nullptr && streamTarget_ && errno == EINTR) {
         error = "cannot write " + path_ + ": stopped waiting for a reader";
         return false;
@@ -91,10 +92,16 @@ bool OutputTarget::open(std::string &error, const std::function<bool()> &keepWai
     // Unbuffered: what a failed write left is in the file, where it can be
     // cut, not in a buffer a later flush would still try to write.
     std::setvbuf(stream_, nullptr, _IONBF, 0);
-    kept_ = FileEnd(stream_);
     // A device (NUL, /dev/null) is never deleted; only a file is watched.
     std::error_code failure;
     regular_ = fs::is_regular_file(fs::u8path(resolved_), failure);
+    if (!append_ && regular_) {
+        bool locked = FileLock(stream_);
+        FileTruncate(stream_, 0);
+        if (locked)
+            FileUnlock(stream_);
+    }
+    kept_ = FileEnd(stream_);
     identity_ = FileIdentityOf(stream_);
     FileIdentity out = FileIdentityOfStandardOutput();
     sameAsStandardOutput_ = streamTarget_ && (identity_.device != 0 || identity_.inode != 0) &&
@@ -132,14 +139,36 @@ void OutputTarget::cutBack()
         FileTruncate(stream_, kept_);
 }
 
-bool OutputTarget::write(const std::string &text)
+bool OutputTarget::atEnd(const std::string &text)
 {
-    if (stream_ == nullptr || readerGone_ || !failure_.empty())
-        return false;
-    if (isFile() && regular_ && !stillThere()) {
-        failure_ = "cannot write to " + name() + ": it was deleted or moved during the run (or its folder was)";
-        return false;
+    long long end = FileEnd(stream_);
+    if (end < 0)
+        return true;
+    if (end < kept_) {
+        if (!shrankSaid_)
+            notice_ = name() + " was emptied or cut short during the run (rotated?); the readings go on at its end";
+        shrankSaid_ = true;
+        kept_ = end;
+        // At the start of the file the lead belongs; in its middle never.
+        if (end == 0 && !lead_.empty() && text != lead_)
+            return put(lead_);
+        // Cut in the middle of a line: the next record starts a line.
+        if (end > 0 && lastByte(end) != '\n')
+            return put("\n");
     }
+    kept_ = end; // where this record starts, whoever wrote before it
+    return true;
+}
+
+int OutputTarget::lastByte(long long end)
+{
+    int last = std::fseek(stream_, static_cast<long>(end - 1), SEEK_SET) == 0 ? std::fgetc(stream_) : EOF;
+    std::fseek(stream_, 0, SEEK_END); // reading and writing take a seek between
+    return last;
+}
+
+bool OutputTarget::put(const std::string &text)
+{
     errno = 0;
     bool written = std::fputs(text.c_str(), stream_) >= 0;
     written = std::fflush(stream_) == 0 && written;
@@ -152,6 +181,38 @@ bool OutputTarget::write(const std::string &text)
     if (isFile())
         kept_ = FileEnd(stream_);
     return true;
+}
+
+bool OutputTarget::write(const std::string &text)
+{
+    if (stream_ == nullptr || readerGone_ || !failure_.empty())
+        return false;
+    if (isFile() && regular_ && !stillThere()) {
+        failure_ = "cannot write to " + name() + ": it was deleted or moved during the run (or its folder was)";
+        return false;
+    }
+    if (!isFile() || !regular_)
+        return put(text);
+    // Other runs appending to the same file wait while this record goes in.
+    bool locked = FileLock(stream_);
+    bool written = atEnd(text) && put(text);
+    if (locked)
+        FileUnlock(stream_);
+    return written;
+}
+
+bool OutputTarget::writeLead(const std::string &lead)
+{
+    lead_ = lead;
+    if (stream_ == nullptr || readerGone_ || !failure_.empty())
+        return false;
+    if (!isFile() || !regular_)
+        return put(lead);
+    bool locked = FileLock(stream_);
+    bool written = FileEnd(stream_) > 0 || put(lead);
+    if (locked)
+        FileUnlock(stream_);
+    return written;
 }
 
 bool OutputTarget::close()

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 class OutputTarget {
 public:
@@ -31,25 +32,40 @@ public:
     bool usageError() const { return usageError_; }
 
     /* Opens the file: emptied, or with append at its end (after a line
-     * end when its last line was cut). A stream (a FIFO, /dev/stdout) is
-     * opened as it is, a FIFO's reader waited for while keepWaiting()
-     * (empty: for ever). */
+     * end when its last line was cut). Either way each write then goes to
+     * the file's end as it is at that moment: a file emptied under the run
+     * (logrotate's copytruncate, the same script started again) gets the
+     * next record at its start, never after a hole. A stream (a FIFO,
+     * /dev/stdout) is opened as it is, a FIFO's reader waited for while
+     * keepWaiting() (empty: for ever). */
     bool open(std::string &error, const std::function<bool()> &keepWaiting = {});
 
     /* True when the file is a stream that is standard output itself
      * (/dev/stdout, /dev/fd/1): nothing else may be written there. */
     bool sameAsStandardOutput() const { return sameAsStandardOutput_; }
 
-    /* True when nothing is in the target yet: standard output, a new file,
-     * or an empty one (a CSV header goes first then). */
-    bool startsEmpty() const { return startsEmpty_; }
+    /* The text a file starts with (a CSV header, a JSON run record): it is
+     * written again should the file be found empty at a later write, and
+     * never in the middle of a file. */
+    void setLead(const std::string &lead) { lead_ = lead; }
 
-    /* Writes text at once. On failure returns false, cuts a file back to
-     * where it was before this write, and failure() says what failed,
-     * unless the reader of standard output just went away (readerGone()),
-     * which ends a run quietly. A file deleted since it was opened (its
-     * folder removed) is a failure too. */
+    /* Writes lead, and sets it as the lead, only if the target is empty
+     * now: a second run appending to the same new file finds the first
+     * one's header there and writes none. */
+    bool writeLead(const std::string &lead);
+
+    /* Writes text at once, at the file's end, holding the file's lock
+     * against other runs appending to it so that each record lands whole.
+     * On failure returns false, cuts a file back to where it was before
+     * this write, and failure() says what failed, unless the reader of
+     * standard output just went away (readerGone()), which ends a run
+     * quietly. A file deleted since it was opened (its folder removed) is
+     * a failure too. */
     bool write(const std::string &text);
+
+    /* What a person should hear of once, then empty: the file was found
+     * emptied or cut short under the run. */
+    std::string takeNotice() { return std::move(notice_); }
     bool readerGone() const { return readerGone_; }
     /* The reader gone was the terminal (a hang-up): no failure either. */
     bool terminalGone() const { return terminalGone_; }
@@ -66,12 +82,16 @@ private:
     void fail(int error);
     bool stillThere();
     void cutBack();
+    /* The file's end, and whether it shrank since the last write (said
+     * once); the lead again at the start of a file found empty. */
+    bool atEnd(const std::string &text);
+    bool put(const std::string &text);
+    int lastByte(long long end);
 
     std::string path_;     /* as given */
     std::string resolved_; /* through symbolic links */
     bool append_ = false;
     bool lineEndFirst_ = false;
-    bool startsEmpty_ = true;
     bool usageError_ = false;
     bool regular_ = false;
     bool streamTarget_ = false; /* a FIFO, a device, /dev/stdout: never cut or checked */
@@ -82,6 +102,9 @@ private:
     bool terminalGone_ = false;
     std::string failure_;
     FileIdentity identity_;
+    std::string lead_;
+    std::string notice_;
+    bool shrankSaid_ = false;
 };
 
 #endif /* POWERMETER_HOST_OUTPUT_TARGET_H */

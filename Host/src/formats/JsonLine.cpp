@@ -2,6 +2,9 @@
 
 #include <rapidjson/error/error.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -112,14 +115,98 @@ std::string JsonLineProblem(rapidjson::ParseErrorCode code, std::size_t offset, 
  * writers, which replace bad bytes. */
 constexpr std::size_t JsonLineLongestRecursive = 1024;
 
-rapidjson::ParseResult JsonLineParseInsitu(rapidjson::Document &document, char *text, std::size_t length)
+/* A number from its text, as strtod reads it in the C locale: integers
+ * that fit stay integers, as RapidJSON keeps them. RapidJSON's own
+ * full-precision path passes zero to clz() on some inputs (undefined
+ * behaviour), and its fast path is off by a few units in the last place. */
+bool JsonLineNumber(rapidjson::Document &document, const char *text, std::size_t length)
 {
-    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag;
-    if (length > JsonLineLongestRecursive)
-        document.ParseInsitu<flags | rapidjson::kParseIterativeFlag>(text);
-    else
-        document.ParseInsitu<flags>(text);
-    return rapidjson::ParseResult(document.GetParseError(), document.GetErrorOffset());
+    const char *end = text + length;
+    bool integral = std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end;
+    if (integral) {
+        if (text != end && *text == '-') {
+            std::int64_t whole = 0;
+            auto [at, failure] = std::from_chars(text, end, whole);
+            if (failure == std::errc() && at == end)
+                return document.Int64(whole);
+        } else {
+            std::uint64_t whole = 0;
+            auto [at, failure] = std::from_chars(text, end, whole);
+            if (failure == std::errc() && at == end)
+                return document.Uint64(whole);
+        }
+    }
+    double value = 0.0;
+    auto [at, failure] = std::from_chars(text, end, value);
+    if (at != end)
+        return false;
+    if (failure == std::errc::result_out_of_range) {
+        // Too small to hold is zero; too big is no number we can use.
+        const char *exponent = std::find_if(text, end, [](char c) { return c == 'e' || c == 'E'; });
+        bool tiny = exponent + 1 < end && exponent[1] == '-';
+        if (exponent == end) {
+            const char *digits = text + (*text == '-' ? 1 : 0);
+            tiny = digits < end && *digits == '0';
+        }
+        if (!tiny)
+            return false;
+        value = *text == '-' ? -0.0 : 0.0;
+    } else if (failure != std::errc()) {
+        return false;
+    }
+    return document.Double(value);
+}
+
+/* Hands RapidJSON's events to the document, numbers through
+ * JsonLineNumber. */
+class JsonLineHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, JsonLineHandler> {
+public:
+    explicit JsonLineHandler(rapidjson::Document &document) : document_(document) {}
+
+    bool Null() { return document_.Null(); }
+    bool Bool(bool value) { return document_.Bool(value); }
+    bool RawNumber(const char *text, rapidjson::SizeType length, bool)
+    {
+        numberFailed_ = !JsonLineNumber(document_, text, length);
+        return !numberFailed_;
+    }
+    bool String(const char *text, rapidjson::SizeType length, bool copy)
+    {
+        return document_.String(text, length, copy);
+    }
+    bool StartObject() { return document_.StartObject(); }
+    bool Key(const char *text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
+    bool EndObject(rapidjson::SizeType members) { return document_.EndObject(members); }
+    bool StartArray() { return document_.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) { return document_.EndArray(elements); }
+
+    bool numberFailed() const { return numberFailed_; }
+
+private:
+    rapidjson::Document &document_;
+    bool numberFailed_ = false;
+};
+
+rapidjson::ParseResult JsonLineParseText(rapidjson::Reader &reader, rapidjson::Document &document, char *text,
+                                           std::size_t length)
+{
+    // Not in place: RapidJSON 1.1.0 pops its stack once too often for a
+    // number read as text in place.
+    constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag;
+    rapidjson::ParseResult result;
+    auto generate = [&](rapidjson::Document &target) {
+        JsonLineHandler handler(target);
+        rapidjson::StringStream stream(text);
+        if (length > JsonLineLongestRecursive)
+            result = reader.Parse<flags | rapidjson::kParseIterativeFlag>(stream, handler);
+        else
+            result = reader.Parse<flags>(stream, handler);
+        if (handler.numberFailed())
+            result.Set(rapidjson::kParseErrorNumberTooBig, result.Offset());
+        return !result.IsError();
+    };
+    document.Populate(generate);
+    return result;
 }
 
 } // namespace
@@ -166,7 +253,8 @@ bool JsonLine::parse(char *text, std::size_t length, std::string &error)
     // The last line's values go; the pool keeps only its first buffer.
     document_.SetNull();
     valueAllocator_.Clear();
-    rapidjson::ParseResult result = JsonLineParseInsitu(document_, text, length);
+    endedEarly_ = false;
+    rapidjson::ParseResult result = JsonLineParseText(reader_, document_, text, length);
     if (!result.IsError())
         return true;
     if (escapes && result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid &&
@@ -174,16 +262,28 @@ bool JsonLine::parse(char *text, std::size_t length, std::string &error)
         document_.SetNull();
         valueAllocator_.Clear();
         std::memcpy(text, aside_.data(), length); // as long as before: "\ud800" became "\ufffd"
-        result = JsonLineParseInsitu(document_, text, length);
+        result = JsonLineParseText(reader_, document_, text, length);
         if (!result.IsError())
             return true;
     }
-    // In-place parsing changed only strings before the error: what is at
-    // and after it, and the brackets, are as they were.
+    endedEarly_ = result.Offset() >= length;
     if (JsonLineDepth(text, length) > JsonLineDeepest)
         error = "nested too deeply";
     else
         error = JsonLineProblem(result.Code(), result.Offset(), text, length);
+    return false;
+}
+
+bool JsonLine::parseGluedTail(char *text, std::size_t length)
+{
+    std::string ignored;
+    for (char *at = text + 1; at < text + length; ++at) {
+        at = static_cast<char *>(std::memchr(at, '{', static_cast<std::size_t>(text + length - at)));
+        if (at == nullptr)
+            return false;
+        if (at[1] == '"' && parse(at, static_cast<std::size_t>(text + length - at), ignored))
+            return true;
+    }
     return false;
 }
 

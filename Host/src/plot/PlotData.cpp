@@ -141,8 +141,12 @@ void PlotData::add(double seconds, double dbm, double utc)
         points_.push_back(point);
 
     widen(x);
-    auto at = static_cast<std::size_t>(std::max(0.0, std::floor(x / bucketWidth_)));
-    PlotDataBucket &bucket = buckets_[std::min(at, PlotDataBuckets - 1)];
+    // Bounded as a double first: a time past the widest buckets (1e308 s)
+    // has no integer.
+    double slot = std::floor(x / bucketWidth_);
+    const auto last = static_cast<double>(PlotDataBuckets - 1);
+    auto at = static_cast<std::size_t>(slot >= last ? last : slot > 0.0 ? slot : 0.0);
+    PlotDataBucket &bucket = buckets_[at];
     if (bucket.count++ == 0)
         bucket.first = point; // readings come in file order
     if (!std::isfinite(dbm)) {

@@ -46,13 +46,17 @@ public:
                     continue;
             }
             std::string problem;
+            partial_ = false;
             bool good = json ? record(line, length, problem) : row(text, problem);
             if (good)
                 continue;
-            if (lines_.cut() && !problem.empty()) {
-                // A writer stopped in the middle of its last line.
-                warning = at() + "cut short (" + problem + "); left out";
-                break;
+            // A writer stopped in the middle of a line (a crash, a full
+            // disk) and a later run went on after it: the line is left
+            // out, wherever it is. The last line, without a line end, may
+            // be cut anywhere; another only where it shows.
+            if (!problem.empty() && (partial_ || lines_.cut())) {
+                skip(problem);
+                continue;
             }
             error = error_.empty() ? at() + problem : error_;
             return false;
@@ -62,13 +66,42 @@ public:
             return false;
         }
         if (data_.count() == 0) {
-            error = lines_.name() + ": no readings in the file";
+            error = skipped_ > 0 ? firstProblem_ : lines_.name() + ": no readings in the file";
             return false;
         }
+        if (skipped_ > 0)
+            warning = skippedWarning();
         return true;
     }
 
 private:
+    /* Cut lines named in the warning; beyond, only counted. */
+    static constexpr std::size_t SkippedNamed = 10;
+
+    void skip(const std::string &problem)
+    {
+        if (skipped_ == 0) {
+            firstProblem_ = at() + problem;
+            firstSkipped_ = at() + "cut short (" + problem + ")";
+        }
+        if (skippedLines_.size() < SkippedNamed)
+            skippedLines_.push_back(lines_.number());
+        ++skipped_;
+    }
+
+    std::string skippedWarning() const
+    {
+        if (skipped_ == 1)
+            return firstSkipped_ + "; left out";
+        std::string numbers;
+        for (long number : skippedLines_)
+            numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
+        if (skipped_ > static_cast<long>(skippedLines_.size()))
+            numbers += " and " + std::to_string(skipped_ - static_cast<long>(skippedLines_.size())) + " more";
+        return lines_.name() + ": " + std::to_string(skipped_) + " lines cut short, left out: lines " + numbers +
+               " (the first: " + firstSkipped_.substr(lines_.name().size() + 1) + ")";
+    }
+
     std::string at() const { return lines_.name() + " line " + std::to_string(lines_.number()) + ": "; }
 
     /* A refusal that no cut line explains. */
@@ -142,6 +175,7 @@ private:
                 return true;
             }
             problem = std::to_string(fields_.size()) + " fields where the header has " + std::to_string(columns_);
+            partial_ = true;
             return false;
         }
         double seconds = 0.0;
@@ -285,7 +319,11 @@ private:
     {
         if (!json_.parse(line, length, problem)) {
             problem = "not JSON: " + problem;
-            return false;
+            partial_ = json_.endedEarly();
+            if (partial_ || !json_.parseGluedTail(line, length))
+                return false;
+            // A cut record, then a whole one: the whole one counts.
+            skip(problem);
         }
         const rapidjson::Value &value = json_.value();
         if (!value.IsObject())
@@ -310,6 +348,11 @@ private:
     PlotData &data_;
     JsonLine json_;
     std::string error_;
+    bool partial_ = false; /* the line failed as a cut one does */
+    long skipped_ = 0;
+    std::vector<long> skippedLines_;
+    std::string firstSkipped_;
+    std::string firstProblem_;
     bool seenRun_ = false;
     std::vector<std::string_view> fields_;
     std::vector<std::string> names_;

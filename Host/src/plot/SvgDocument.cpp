@@ -86,6 +86,10 @@ std::string SvgDocument::timeAxisTitle() const
 {
     if (!data_.wallClock())
         return "time (s)";
+    // The system clock counts nanoseconds in 64 bits: about 292 years
+    // either side of 1970. A date beyond has no time point.
+    if (!(std::fabs(data_.firstStart()) < 9.0e9))
+        return "time (s), runs on the wall clock";
     auto start = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(data_.firstStart())));
     return "time (s) from " + SvgPlotText(FormatUtc(start)) + ", runs on the wall clock";

@@ -234,6 +234,19 @@ std::string TraceReplayText(const TraceSummary &summary)
     return text;
 }
 
+/* "lines 3, 9 and 2 more end in the middle of a record; left out" */
+std::string TraceCutLinesText(const TraceSummary &summary)
+{
+    constexpr std::size_t shown = 10;
+    std::string text = "lines ";
+    for (std::size_t i = 0; i < summary.cutLines.size() && i < shown; ++i)
+        text += (i == 0 ? "" : ", ") + std::to_string(summary.cutLines[i]);
+    long more = summary.cutCount - static_cast<long>(std::min(summary.cutLines.size(), shown));
+    if (more > 0)
+        text += " and " + std::to_string(more) + " more";
+    return text + " end in the middle of a record; left out";
+}
+
 std::string TraceSlowestText(const TraceSummary &summary)
 {
     if (summary.slowest.empty())
@@ -287,9 +300,11 @@ std::string TraceSummaryText(const TraceSummary &summary)
     if (summary.lost > 0)
         lost = TraceCount(summary.lost, "record", "records") + TraceGapsText(summary);
     text += TraceRow("lost", lost);
-    if (summary.cutLine > 0)
+    if (summary.cutCount == 1)
         text += TraceRow("cut short", "line " + std::to_string(summary.cutLine) +
                                           " ends in the middle of a record; left out");
+    else if (summary.cutCount > 1)
+        text += TraceRow("cut short", TraceCutLinesText(summary));
     if (summary.processes.size() > 1)
         text += TraceRow("processes", TraceProcessesText(summary));
     text += TraceRow("threads", TraceThreadsText(summary));

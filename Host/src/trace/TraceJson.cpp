@@ -88,6 +88,12 @@ void TraceJsonHead(TraceWriter &json, const TraceSummary &summary)
         json.Int64(summary.cutLine);
     else
         json.Null();
+    json.Key("cut_lines");
+    json.StartArray();
+    for (long line : summary.cutLines)
+        json.Int64(line);
+    json.EndArray();
+    TraceJsonWhole(json, "cut_count", summary.cutCount);
     json.Key("processes");
     json.StartArray();
     for (const TraceProcessSummary &process : summary.processes) {

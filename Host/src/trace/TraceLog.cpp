@@ -7,19 +7,21 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
-/* Hands each line's record to the tally; a last line cut off in the
- * middle of a record is left out, as a tracer stopped while writing
- * leaves one. */
+/* Hands each line's record to the tally; a line cut off in the middle
+ * of a record is left out, as a tracer stopped while writing leaves one. */
 bool TraceLogReadLines(LineReader &lines, TraceSummary &summary, std::string &error)
 {
     // The parser's pool and the tally live on the heap once, not per line.
     auto json = std::make_unique<JsonLine>();
     auto tally = std::make_unique<TraceTally>();
     bool empty = true;
-    long cutLine = 0;
+    std::vector<long> cutLines;
+    long cutCount = 0;
+    std::string firstCut;
     char *line = nullptr;
     std::size_t length = 0;
     for (;;) {
@@ -33,13 +35,24 @@ bool TraceLogReadLines(LineReader &lines, TraceSummary &summary, std::string &er
             continue;
         std::string why;
         if (!json->parse(line, length, why)) {
-            if (lines.cut() && tally->calls() > 0) {
-                cutLine = lines.number();
-                continue;
+            std::string problem = lines.name() + " line " + std::to_string(lines.number()) +
+                                  " is not a trace record: not a JSON object (" + why + ")";
+            // A record cut by a crash, anywhere: the next process's records
+            // follow it, on a line of their own or (from an older tracer)
+            // on the same line.
+            bool cut = json->endedEarly() || lines.cut();
+            bool glued = !cut && json->parseGluedTail(line, length);
+            if (!cut && !glued) {
+                error = problem;
+                return false;
             }
-            error = lines.name() + " line " + std::to_string(lines.number()) +
-                    " is not a trace record: not a JSON object (" + why + ")";
-            return false;
+            if (cutLines.empty())
+                firstCut = problem;
+            if (cutLines.size() < TraceGapsKept)
+                cutLines.push_back(lines.number());
+            ++cutCount;
+            if (!glued)
+                continue;
         }
         TraceCall call;
         call.line = lines.number();
@@ -54,12 +67,14 @@ bool TraceLogReadLines(LineReader &lines, TraceSummary &summary, std::string &er
         return false;
     }
     if (tally->calls() == 0) {
-        error = lines.name() + " holds no trace records";
+        error = cutCount > 0 ? firstCut : lines.name() + " holds no trace records";
         return false;
     }
     summary = TraceSummary();
     summary.file = lines.name();
-    summary.cutLine = cutLine;
+    summary.cutLine = cutLines.empty() ? 0 : cutLines.front();
+    summary.cutLines = std::move(cutLines);
+    summary.cutCount = cutCount;
     tally->finish(summary);
     return true;
 }

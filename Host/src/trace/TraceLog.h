@@ -124,7 +124,9 @@ struct TraceSummary {
     std::vector<TraceGap> gaps; /* the first TraceGapsKept */
     long long gapCount = 0;
     std::vector<TraceProcessSummary> processes;
-    long cutLine = 0; /* 0: none */
+    long cutLine = 0; /* the first line cut short; 0: none */
+    std::vector<long> cutLines; /* the first TraceGapsKept */
+    long cutCount = 0;
     std::vector<TraceThreadSummary> threads;
     std::vector<TraceOperationSummary> operations; /* as TraceOperationNames() */
     std::vector<TraceStatusSummary> statuses;
