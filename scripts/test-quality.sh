@@ -75,9 +75,9 @@ cppcheck_all() {
     cppcheck --enable=warning,performance,portability --std=c++20 -q -j "$JOBS" \
         --inline-suppr --suppressions-list=.cppcheck-suppressions --error-exitcode=1 \
         --library=googletest --library=posix --library=gnu \
-        -I PowerMeter/RohdeSchwarzNRPZ -I RsnrpzDriver -I SimulatedSensor -I RsnrpzTracer -I PluginLoader -I Host/src \
+        -I PowerMeter/RohdeSchwarzNRPZ -I RsnrpzDriver -I SimulatedSensor -I RsnrpzTracer -I PluginLoader -I Utf8 -I Host/src \
         -I tests/support -I tests/quality/support -I tests/check/exchange -I tests/check/runner \
-        PowerMeter RsnrpzDriver SimulatedSensor PluginLoader RsnrpzTracer Host tests
+        PowerMeter RsnrpzDriver SimulatedSensor PluginLoader Utf8 RsnrpzTracer Host tests
 }
 
 # ---- valgrind memcheck --------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ProgramArguments.h"
 #include "commands/ExitCodes.h"
-#include "formats/StandardStreams.h"
+#include "files/StandardStreams.h"
 #include "messages/Messages.h"
 
 #include <csignal>

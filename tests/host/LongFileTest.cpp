@@ -1,7 +1,7 @@
 /* What the readers of plot and trace do with input no run or trace is:
  * endless lines, binary data, a last line cut short; standard input; and
  * the bounded summary that stands for every duration of a long trace. */
-#include "formats/LineReader.h"
+#include "files/LineReader.h"
 #include "plot/RunFile.h"
 #include "readings/BoundedSummary.h"
 #include "trace/TraceLog.h"

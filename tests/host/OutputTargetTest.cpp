@@ -1,7 +1,7 @@
 /* The output file and the plug-in capture when the system fails them: a
  * write cut part-way, a file deleted under the run, a capture that cannot
  * be made or written. Linux: the failures are made with resource limits. */
-#include "formats/OutputTarget.h"
+#include "files/OutputTarget.h"
 #include "run/PluginCalls.h"
 #include "Scratch.h"
 

@@ -6,7 +6,7 @@
 #include "formats/JsonWriter.h"
 #include "formats/Numbers.h"
 #include "formats/ReadingFormat.h"
-#include "formats/StandardStreams.h"
+#include "files/StandardStreams.h"
 #include "run/PluginCalls.h"
 
 #include <algorithm>

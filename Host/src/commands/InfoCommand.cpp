@@ -3,8 +3,8 @@
 #include "messages/Messages.h"
 #include "formats/JsonWriter.h"
 #include "formats/ReadingFormat.h"
-#include "formats/StandardStreams.h"
-#include "run/CommandSupport.h"
+#include "files/StandardStreams.h"
+#include "commands/CommandSupport.h"
 #include "run/PluginCalls.h"
 
 #include <cstdio>

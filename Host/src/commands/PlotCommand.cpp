@@ -1,6 +1,6 @@
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
-#include "formats/LineReader.h"
+#include "files/LineReader.h"
 #include "messages/Messages.h"
 #include "plot/RunFile.h"
 #include "plot/SvgPlot.h"

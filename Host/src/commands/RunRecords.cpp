@@ -1,6 +1,6 @@
 #include "commands/RunRecords.h"
 
-#include "formats/OutputTarget.h"
+#include "files/OutputTarget.h"
 #include "formats/ReadingFormat.h"
 #include "messages/Messages.h"
 #include "terminal/ProgressLine.h"

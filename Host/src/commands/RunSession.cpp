@@ -2,10 +2,10 @@
 
 #include "commands/ExitCodes.h"
 #include "formats/Numbers.h"
-#include "formats/OutputFiles.h"
+#include "files/OutputFiles.h"
 #include "formats/UtcTime.h"
 #include "messages/Messages.h"
-#include "run/CommandSupport.h"
+#include "commands/CommandSupport.h"
 #include "run/Interrupt.h"
 
 #include <chrono>

@@ -7,7 +7,7 @@
 
 #include "commands/Commands.h"
 #include "commands/RunRecords.h"
-#include "formats/OutputTarget.h"
+#include "files/OutputTarget.h"
 #include "LoadedDriver.h"
 #include "formats/ReadingFormat.h"
 #include "readings/LimitVerdict.h"

@@ -1,6 +1,6 @@
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
-#include "formats/OutputTarget.h"
+#include "files/OutputTarget.h"
 #include "messages/Messages.h"
 #include "trace/TraceFormat.h"
 

@@ -1,5 +1,6 @@
-/* The file operations that differ between platforms, one function each:
- * FileSystem_posix.cpp and FileSystem_windows.cpp. Paths are UTF-8. */
+/* The low-level file operations: those that differ between platforms in
+ * FileSystem_posix.cpp and FileSystem_windows.cpp, one function each.
+ * Paths are UTF-8. */
 #ifndef POWERMETER_HOST_FILE_SYSTEM_H
 #define POWERMETER_HOST_FILE_SYSTEM_H
 
@@ -9,6 +10,12 @@
 
 /* fopen with a UTF-8 path. */
 std::FILE *FileOpen(const std::string &path, const char *mode);
+
+/* A file powermeter reads back (a saved run, a trace), opened in binary;
+ * nullptr with error set to "cannot read PATH: why", a folder included
+ * (opening one succeeds on some systems and fails vaguely on others).
+ * The same on every platform (FileSystem.cpp). */
+std::FILE *FileOpenForReading(const std::string &path, std::string &error);
 
 /* The size of the stream's file, where the next write goes. */
 long long FileEnd(std::FILE *stream);

@@ -2,7 +2,7 @@
 #include "plot/RunFileFields.h"
 
 #include "formats/JsonLine.h"
-#include "formats/LineReader.h"
+#include "files/LineReader.h"
 #include "formats/UtcTime.h"
 #include "plot/PlotFrame.h"
 

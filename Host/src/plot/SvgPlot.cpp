@@ -1,6 +1,6 @@
 #include "plot/SvgPlot.h"
 
-#include "formats/OutputFiles.h"
+#include "files/OutputFiles.h"
 #include "plot/PlotFrame.h"
 #include "plot/SvgDocument.h"
 

@@ -1,7 +1,7 @@
 #include "trace/TraceLog.h"
 
 #include "formats/JsonLine.h"
-#include "formats/LineReader.h"
+#include "files/LineReader.h"
 #include "trace/TraceRecord.h"
 #include "trace/TraceTally.h"
 

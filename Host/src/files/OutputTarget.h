@@ -7,7 +7,7 @@
 #define POWERMETER_HOST_OUTPUT_TARGET_H
 
 #include "files/FileSystem.h"
-#include "formats/OutputAppend.h"
+#include "files/OutputAppend.h"
 
 #include <cstdio>
 #include <string>
@@ -71,10 +71,5 @@ private:
     std::string failure_;
     FileIdentity identity_;
 };
-
-/* A file powermeter reads back (a saved run, a trace), opened in binary;
- * nullptr with error set to "cannot read PATH: why", a folder included
- * (opening one succeeds on some systems and fails vaguely on others). */
-std::FILE *OutputOpenForReading(const std::string &path, std::string &error);
 
 #endif /* POWERMETER_HOST_OUTPUT_TARGET_H */

@@ -1,8 +1,8 @@
 /* Where a valid UTF-8 sequence starts in a text, and what it holds: for
  * the JSON, SVG and trace records written from texts a driver or a user
  * gave, which may be anything. */
-#ifndef POWERMETER_HOST_UTF8_H
-#define POWERMETER_HOST_UTF8_H
+#ifndef POWERMETER_UTF8_H
+#define POWERMETER_UTF8_H
 
 #include <cstddef>
 #include <cstdint>
@@ -35,4 +35,4 @@ inline std::size_t Utf8Sequence(const unsigned char *text, std::size_t available
     return length;
 }
 
-#endif /* POWERMETER_HOST_UTF8_H */
+#endif /* POWERMETER_UTF8_H */

@@ -1,4 +1,4 @@
-#include "run/CommandSupport.h"
+#include "commands/CommandSupport.h"
 
 #include "messages/Messages.h"
 

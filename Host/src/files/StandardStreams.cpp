@@ -1,4 +1,4 @@
-#include "formats/StandardStreams.h"
+#include "files/StandardStreams.h"
 
 #include "files/FileSystem.h"
 #include "messages/Messages.h"

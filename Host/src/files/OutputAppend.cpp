@@ -1,6 +1,6 @@
-#include "formats/OutputAppend.h"
+#include "files/OutputAppend.h"
 
-#include "formats/OutputTarget.h"
+#include "files/FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -81,7 +81,7 @@ bool OutputAppendCheck(const std::string &path, const OutputRecords &records, bo
     lineEndFirst = false;
     mismatch = false;
     std::string why;
-    std::FILE *file = OutputOpenForReading(path, why);
+    std::FILE *file = FileOpenForReading(path, why);
     if (file == nullptr) {
         error = "cannot append to " + path + ": " + why;
         return false;

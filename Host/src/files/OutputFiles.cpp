@@ -1,7 +1,6 @@
-#include "formats/OutputFiles.h"
+#include "files/OutputFiles.h"
 
 #include "files/FileSystem.h"
-#include "formats/OutputTarget.h"
 
 #include <algorithm>
 #include <cerrno>

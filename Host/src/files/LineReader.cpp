@@ -1,7 +1,6 @@
-#include "formats/LineReader.h"
+#include "files/LineReader.h"
 
 #include "files/FileSystem.h"
-#include "formats/OutputTarget.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,7 +29,7 @@ bool LineReader::open(const std::string &path, std::string &error)
         FileBinaryMode(stdin); // "\r\n" and byte counts as written
     } else {
         name_ = path;
-        file_ = OutputOpenForReading(path, error);
+        file_ = FileOpenForReading(path, error);
         owned_ = true;
         if (file_ == nullptr)
             return false;

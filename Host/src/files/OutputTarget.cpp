@@ -1,7 +1,7 @@
-#include "formats/OutputTarget.h"
+#include "files/OutputTarget.h"
 
-#include "formats/OutputFiles.h"
-#include "formats/StandardStreams.h"
+#include "files/OutputFiles.h"
+#include "files/StandardStreams.h"
 #include "files/FileSystem.h"
 
 #include <cerrno>
@@ -10,20 +10,6 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
-
-std::FILE *OutputOpenForReading(const std::string &path, std::string &error)
-{
-    std::error_code ignored;
-    if (fs::is_directory(fs::u8path(path), ignored)) {
-        error = "cannot read " + path + ": it is a folder";
-        return nullptr;
-    }
-    errno = 0;
-    std::FILE *file = FileOpen(path, "rb");
-    if (file == nullptr)
-        error = "cannot read " + path + ": " + std::strerror(errno != 0 ? errno : ENOENT);
-    return file;
-}
 
 OutputTarget::~OutputTarget()
 {
