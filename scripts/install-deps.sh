@@ -10,7 +10,7 @@ set -euo pipefail
 profile=${1:-test}
 packages=(cmake make g++ libcli11-dev rapidjson-dev)
 if [ "$profile" = test ]; then
-    packages+=(libgtest-dev clang libclang-rt-14-dev clang-tidy cppcheck valgrind libbenchmark-dev
+    packages+=(libgtest-dev clang libclang-rt-14-dev clang-tidy cppcheck valgrind librsvg2-bin libbenchmark-dev
                g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386)
 fi
 

@@ -156,7 +156,7 @@ TEST_F(EndToEndTest, UnitsAndTheLimitsFlagsShowInEveryFormat)
         << csv.out;
     ProgramResult json = run({"read", "-n", "1", "--format", "json"});
     EXPECT_TRUE(Contains(json.out, "\"flag\":\"below_minimum\"}")) << json.out;
-    EXPECT_TRUE(Contains(json.out, "\"outside_limits\":1,")) << json.out;
+    EXPECT_TRUE(Contains(json.out, "\"outside_plugin_range\":1,")) << json.out;
 }
 
 TEST_F(EndToEndTest, OneReadingHasNoStandardDeviation)

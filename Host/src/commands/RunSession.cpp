@@ -4,6 +4,7 @@
 #include "formats/Numbers.h"
 #include "files/OutputFiles.h"
 #include "formats/UtcTime.h"
+#include "plot/RunFileFields.h"
 #include "messages/Messages.h"
 #include "commands/CommandSupport.h"
 #include "run/Interrupt.h"
@@ -12,12 +13,14 @@
 
 namespace {
 
-std::string RunSessionReading(const RunOptions &options, const ReadingLine &line, const PowerLimits &limits)
+std::string RunSessionReading(const RunOptions &options, const ReadingLine &line, const PowerLimits &limits,
+                              const CsvColumns &columns)
 {
     switch (options.format) {
     case OutputFormat::Csv:
-        // The offset goes with every row, so that a reader never loses it.
-        return FormatCsvReading(line, options.unit, options.offsetDb != 0.0, options.offsetDb);
+        // The offset and the limits go with every row, so that a reader
+        // never loses them, and appended runs keep their own.
+        return FormatCsvReading(line, options.unit, columns);
     case OutputFormat::Json:
         return FormatJsonReading(line);
     case OutputFormat::Text:
@@ -46,7 +49,8 @@ RunSession::RunSession(const RunOptions &options, RunKind kind)
     : options_(options), keepsRecords_(kind == RunKind::Read || !options.output.empty()),
       progressShown_(kind == RunKind::Read), openEnded_(options.count == 0 && options.durationSeconds <= 0.0),
       verdictLimits_(kind == RunKind::Read ? options.limits : PassLimits()), progress_(options.count),
-      records_(out_, progress_, options.format == OutputFormat::Json)
+      records_(out_, progress_, options.format == OutputFormat::Json),
+      csvColumns_{options.offsetGiven || options.offsetDb != 0.0, options.offsetDb, verdictLimits_}
 {
     if (!keepsRecords_)
         records_.discard();
@@ -67,7 +71,7 @@ int RunSession::begin()
         return RunSessionRefuse(error, ExitUsage);
     if (keepsRecords_ &&
         !out_.prepare(options_.output, options_.append, error,
-                      {options_.format, FormatCsvHeader(options_.unit, options_.offsetDb != 0.0)}))
+                      {options_.format, FormatCsvHeader(options_.unit, csvColumns_)}))
         return RunSessionRefuse(error, out_.usageError() ? ExitUsage : ExitOutputFailed);
     // The chart is written when the run ends; a path it cannot have is
     // better said now than after hours of readings.
@@ -97,7 +101,7 @@ int RunSession::begin()
         return RunSessionRefuse(error, ExitOutputFailed);
     records_.opened();
     if (keepsRecords_ && options_.format == OutputFormat::Csv && out_.startsEmpty())
-        records_.write(FormatCsvHeader(options_.unit, options_.offsetDb != 0.0));
+        records_.write(FormatCsvHeader(options_.unit, csvColumns_));
 
     if (!options_.plot.empty()) {
         // What plot gathers from a file, gathered as the run goes: memory
@@ -107,12 +111,15 @@ int RunSession::begin()
         plot_->date = run_.startedUtc.substr(0, 10);
         plot_->powerMinimum = run_.limits.minimum;
         plot_->powerMaximum = run_.limits.maximum;
-        if (options_.offsetDb != 0.0) {
+        plot_->simulated = driver_.kind == DriverKind::Simulated;
+        if (csvColumns_.offset) {
             // The limits are the sensor's; the readings carry the offset.
             plot_->offsetDb = options_.offsetDb;
             plot_->powerMinimum += options_.offsetDb;
             plot_->powerMaximum += options_.offsetDb;
         }
+        plot_->startRun(RunFileUtc(run_.startedUtc));
+        plot_->setRunLimits(options_.limits, options_.offsetDb);
     }
     return ExitSuccess;
 }
@@ -137,11 +144,12 @@ ReadingRunHandlers RunSession::handlers()
         // before the offset.
         ReadingLine line{reading.index, reading.utc, reading.seconds, reading.dbm + options_.offsetDb,
                          LimitFlagOf(reading.dbm, run_.limits.minimum, run_.limits.maximum)};
+        line.pass = PassFlagOf(line.dbm, verdictLimits_);
         records_.tie(reading.index, true);
         progress_.clear();
         // Only a reading that reached the output counts, in the summary
         // and in the chart.
-        if (!records_.write(RunSessionReading(options_, line, run_.limits)))
+        if (!records_.write(RunSessionReading(options_, line, run_.limits, csvColumns_)))
             return false;
         statistics_.add(line.dbm, line.flag != LimitFlag::Inside);
         judge_.add(line.index, line.dbm);
@@ -195,6 +203,16 @@ int RunSession::finish(const RunStop &stop)
         SayError("stopped waiting for the sensor after " + FormatNumber("%.0f", stop.sensorAwaySeconds) +
                  " s (--wait-for-sensor); " + Plural(statistics_.count(), "reading", "readings") + " kept");
     bool recordsOnStdout = keepsRecords_ && !out_.isFile();
+    if (recordsOnStdout && verdictLimits_.given && options_.format != OutputFormat::Text) {
+        // Data on stdout has no room for people: the verdict goes to stderr.
+        std::string said = FormatTextVerdict(verdictLimits_, verdict, statistics_.count());
+        said.pop_back();
+        said.replace(0, said.find_first_not_of(' ', 6), "limits "); // the summary's column is no column here
+        if (verdict.pass)
+            SayNote(said);
+        else
+            SayError(said);
+    }
     if (!recordsOnStdout && !out_.readerGone()) {
         // The records are elsewhere; the screen gets the summary.
         RunStop shown = stop;
