@@ -10,6 +10,7 @@
 #include "run/Interrupt.h"
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -119,7 +120,7 @@ int RunSession::begin()
             plot_->powerMaximum += options_.offsetDb;
         }
         plot_->startRun(RunFileUtc(run_.startedUtc));
-        plot_->setRunLimits(options_.limits, options_.offsetDb);
+        plot_->setRunLimits(verdictLimits_, csvColumns_.offset ? options_.offsetDb : std::numeric_limits<double>::quiet_NaN());
     }
     return ExitSuccess;
 }

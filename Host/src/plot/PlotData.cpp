@@ -35,17 +35,17 @@ void PlotData::startRun(double startUtc)
 
 void PlotData::setRunLimits(const PassLimits &limits, double offsetDb)
 {
-    PlotDataRun &run = runPending_ || runs_ == 0 || runList_.empty() ? next_ : current();
-    if (&run == &next_)
-        nextSet_ = true;
-    run.limits = limits;
-    run.offsetDb = offsetDb;
+    nextSet_ = true;
+    next_.limits = limits;
+    next_.offsetDb = offsetDb;
 }
 
-void PlotData::recordVerdict(bool pass)
+void PlotData::recordVerdict(const PassLimits &limits, bool pass)
 {
-    if (!runList_.empty())
-        current().recordedVerdict = pass ? 1 : 0;
+    if (runList_.empty())
+        return;
+    current().limits = limits;
+    current().recordedVerdict = pass ? 1 : 0;
 }
 
 bool PlotData::anyLimits() const

@@ -94,13 +94,14 @@ public:
      * NaN when unknown. */
     void add(double seconds, double dbm, double utc = std::numeric_limits<double>::quiet_NaN(),
              PassFlag flag = PassFlag::Inside);
-    /* The offset and --limits of the run the next reading starts (or of
-     * the current one, before a new one starts); a reading outside limits
-     * with rule Every is counted and marked. Without limits known while
-     * reading, add()'s flag says where a reading lies. */
+    /* The offset and --limits of the run the next reading starts; a
+     * reading outside limits with rule Every is counted and marked.
+     * Without limits known while reading, add()'s flag says where a
+     * reading lies. */
     void setRunLimits(const PassLimits &limits, double offsetDb);
-    /* The verdict the file records for the current run. */
-    void recordVerdict(bool pass);
+    /* The limits and the verdict the file records for the current run at
+     * its end. */
+    void recordVerdict(const PassLimits &limits, bool pass);
     /* Whether a reading seconds into its run starts a new run: only then
      * does add() need its wall-clock time. */
     bool startsRun(double seconds) const { return runs_ == 0 || runPending_ || (anyInRun_ && seconds < lastSeconds_); }

@@ -237,8 +237,7 @@ private:
     {
         std::string_view started = text(record, "started_utc");
         data_.startRun(RunFileUtc(started));
-        runOffset_ = limit(record, "offset_db");
-        data_.setRunLimits(PassLimits(), runOffset_);
+        data_.setRunLimits(PassLimits(), limit(record, "offset_db"));
         if (const rapidjson::Value *driver = JsonMember(record, "driver_identity"))
             data_.simulated = data_.simulated || (driver->IsString() && std::string_view(driver->GetString()).find("simulated") != std::string_view::npos);
         if (seenRun_)
@@ -267,10 +266,9 @@ private:
         if (!limits.given)
             return;
         limits.rule = rule == "every" ? LimitRule::Every : LimitRule::Mean;
-        data_.setRunLimits(limits, runOffset_);
         std::string_view verdict = text(record, "verdict");
         if (verdict == "pass" || verdict == "fail")
-            data_.recordVerdict(verdict == "pass");
+            data_.recordVerdict(limits, verdict == "pass");
     }
 
     /* The members a reading is read by, found in one pass over it. */
@@ -381,7 +379,6 @@ private:
     std::size_t high_ = 0;
     std::size_t rule_ = 0;
     std::size_t flag_ = 0;
-    double runOffset_ = RunFileNotANumber;
     RunFileUnit unit_ = RunFileUnit::Dbm;
 };
 

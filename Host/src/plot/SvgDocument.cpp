@@ -67,7 +67,7 @@ std::string SvgDocument::offsets(const std::string &separator) const
         return std::string();
     std::string text = separator + (distinct.size() > 1 ? "offsets " : "offset ");
     for (std::size_t i = 0; i < distinct.size() && i < 4; ++i)
-        text += (i > 0 ? ", " : "") + std::string(distinct[i] > 0.0 ? "+" : "") + SvgPlotDbm(distinct[i]);
+        text += (i > 0 ? ", " : "") + std::string(distinct[i] > 0.0 ? "+" : "") + SvgPlotShort(distinct[i]);
     return text + (distinct.size() > 4 ? ", ..." : "") + " dB";
 }
 
