@@ -13,7 +13,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -110,6 +109,45 @@ CLI::Validator CommandLineChoice(const std::map<std::string, Enum> &choices, con
         "");
 }
 
+/* ---- What is said once a command's options are read ---------------------
+ * In our words, not CLI11's: each throws a ValidationError with the
+ * sentence itself. */
+
+/* Arguments the command does not take (CLI11 keeps them, allow_extras). */
+void CommandLineUnexpected(const std::vector<std::string> &extra)
+{
+    if (extra.empty())
+        return;
+    std::string said = extra.size() == 1 ? "unexpected argument:" : "unexpected arguments:";
+    for (const std::string &word : extra)
+        said.append(" ").append(word);
+    throw CLI::ValidationError(said);
+}
+
+/* option given without needed. */
+void CommandLineNeeds(const CLI::Option *option, const CLI::Option *needed)
+{
+    if (option->count() > 0 && needed->count() == 0)
+        throw CLI::ValidationError(option->get_name() + " needs " + needed->get_name());
+}
+
+void CommandLineRequired(const CLI::Option *option)
+{
+    if (option->count() == 0)
+        throw CLI::ValidationError(option->get_name() + " is missing");
+}
+
+/* Runs checks once the command's options are read, after its unexpected
+ * arguments are refused. */
+void CommandLineOnceRead(CLI::App *command, std::function<void()> checks)
+{
+    command->allow_extras();
+    command->callback([command, checks] {
+        CommandLineUnexpected(command->remaining());
+        checks();
+    });
+}
+
 /* ---- Options shared by commands ------------------------------------------ */
 
 void CommandLinePlugin(CLI::App &command, std::string &plugin)
@@ -148,6 +186,7 @@ struct RunOptionsGiven {
     CLI::Option *output;
     CLI::Option *format;
     CLI::Option *limits;
+    CLI::Option *append;
 };
 
 /* Every option of a run that read and watch share, registered once. */
@@ -176,7 +215,7 @@ RunOptionsGiven CommandLineRunOptions(CLI::App &command, RunOptions &run, const 
                      ->type_name("TIME|forever");
     given.output =
         command.add_option("-o,--output", run.output, words.output)->type_name("FILE")->check(CommandLineNotEmpty);
-    command.add_flag("--append", run.append, words.append)->needs(given.output);
+    given.append = command.add_flag("--append", run.append, words.append);
     given.format = CommandLineFormat(command, run.format, true);
     command.add_option("--plot", run.plot, "Draw the run as an SVG chart into FILE.svg when it ends")
         ->type_name("FILE.svg")
@@ -212,7 +251,7 @@ void CommandLineInfo(CLI::App &app, CommandAction &action)
     CommandLineCommon(*command);
     CommandLinePlugin(*command, info->plugin);
     CommandLineFormat(*command, info->format, false);
-    command->callback([info, &action] { action = [info] { return InfoCommandRun(*info); }; });
+    CommandLineOnceRead(command, [info, &action] { action = [info] { return InfoCommandRun(*info); }; });
 }
 
 void CommandLineRead(CLI::App &app, CommandAction &action)
@@ -232,18 +271,21 @@ void CommandLineRead(CLI::App &app, CommandAction &action)
          "header)",
          "Judge the run: PASS when its mean (see --limit-on) lies within LOW..HIGH dBm, after the offset; FAIL "
          "exits with code 6"});
-    command->add_flag("--continuous", *continuous, "Read until Ctrl-C")->excludes(given.count);
+    CLI::Option *continuousOption = command->add_flag("--continuous", *continuous, "Read until Ctrl-C");
     CLI::Option *unit =
         command->add_option("--unit", read->unit, "dBm (default), mW or W, for text and CSV (JSON is always dBm)")
             ->type_name("UNIT")
             ->transform(CommandLineChoice<PowerUnit>(
                 {{"dBm", PowerUnit::Dbm}, {"mW", PowerUnit::Milliwatt}, {"W", PowerUnit::Watt}}, "dBm, mW or W"));
-    command->add_option("--limit-on", read->limits.rule, "mean (default) or every: what --limits judges")
+    CLI::Option *limitOn = command->add_option("--limit-on", read->limits.rule, "mean (default) or every: what --limits judges")
         ->type_name("WHAT")
-        ->needs(given.limits)
         ->transform(CommandLineChoice<LimitRule>({{"mean", LimitRule::Mean}, {"every", LimitRule::Every}},
                                                  "mean or every"));
-    command->callback([read, continuous, given, unit, &action] {
+    CommandLineOnceRead(command, [read, continuous, given, unit, continuousOption, limitOn, &action] {
+        if (continuousOption->count() > 0 && given.count->count() > 0)
+            throw CLI::ValidationError("--count and --continuous cannot be used together");
+        CommandLineNeeds(given.append, given.output);
+        CommandLineNeeds(limitOn, given.limits);
         // JSON's fields name their unit (dbm, mean_mw): another is refused,
         // not silently ignored.
         if (read->format == OutputFormat::Json && unit->count() > 0 && read->unit != PowerUnit::Dbm)
@@ -269,8 +311,11 @@ void CommandLineWatch(CLI::App &app, CommandAction &action)
          "Also write the readings to FILE, as read does, opened once the sensor is set up",
          "Add to the end of FILE instead of replacing it",
          "Draw the band LOW..HIGH dBm (after the offset) on the trend and mark a reading outside it"});
-    given.format->needs(given.output);
-    command->callback([watch, &action] { action = [watch] { return WatchCommandRun(*watch); }; });
+    CommandLineOnceRead(command, [watch, given, &action] {
+        CommandLineNeeds(given.append, given.output);
+        CommandLineNeeds(given.format, given.output);
+        action = [watch] { return WatchCommandRun(*watch); };
+    });
 }
 
 void CommandLineCheck(CLI::App &app, CommandAction &action)
@@ -283,7 +328,7 @@ void CommandLineCheck(CLI::App &app, CommandAction &action)
     command->add_flag("--live", check->live, "Also set the sensor up and take three readings");
     command->add_flag("--raw-plugin-output", check->passThrough, CommandLineRawHelp);
     CommandLineFormat(*command, check->format, false);
-    command->callback([check, &action] { action = [check] { return CheckCommandRun(*check); }; });
+    CommandLineOnceRead(command, [check, &action] { action = [check] { return CheckCommandRun(*check); }; });
 }
 
 void CommandLinePlot(CLI::App &app, CommandAction &action)
@@ -291,16 +336,18 @@ void CommandLinePlot(CLI::App &app, CommandAction &action)
     auto plot = std::make_shared<PlotOptions>();
     CLI::App *command = app.add_subcommand("plot", "Draw a saved run (CSV or JSON Lines) as an SVG chart");
     CommandLineCommon(*command);
-    command->add_option("RUN", plot->run, "The run, as read --format csv or json wrote it")
-        ->type_name("FILE")
-        ->required()
-        ->check(CommandLineNotEmpty);
-    command->add_option("-o,--output", plot->output, "The SVG file to write")
-        ->type_name("FILE.svg")
-        ->required()
-        ->check(CommandLineNotEmpty)
-        ->check(CommandLineChartName);
-    command->callback([plot, &action] { action = [plot] { return PlotCommandRun(*plot); }; });
+    CLI::Option *run = command->add_option("RUN", plot->run, "The run, as read --format csv or json wrote it")
+                           ->type_name("FILE")
+                           ->check(CommandLineNotEmpty);
+    CLI::Option *output = command->add_option("-o,--output", plot->output, "The SVG file to write (required)")
+                              ->type_name("FILE.svg")
+                              ->check(CommandLineNotEmpty)
+                              ->check(CommandLineChartName);
+    CommandLineOnceRead(command, [plot, run, output, &action] {
+        CommandLineRequired(run);
+        CommandLineRequired(output);
+        action = [plot] { return PlotCommandRun(*plot); };
+    });
 }
 
 void CommandLineTrace(CLI::App &app, CommandAction &action)
@@ -309,51 +356,32 @@ void CommandLineTrace(CLI::App &app, CommandAction &action)
     CLI::App *command =
         app.add_subcommand("trace", "Summarise a driver trace written by the tracing driver library");
     CommandLineCommon(*command);
-    command->add_option("FILE", trace->file, "The trace (JSON Lines)")
-        ->type_name("FILE")
-        ->required()
-        ->check(CommandLineNotEmpty);
+    CLI::Option *file = command->add_option("FILE", trace->file, "The trace (JSON Lines)")
+                            ->type_name("FILE")
+                            ->check(CommandLineNotEmpty);
     CommandLineFormat(*command, trace->format, false);
-    command->callback([trace, &action] { action = [trace] { return TraceCommandRun(*trace); }; });
+    CommandLineOnceRead(command, [trace, file, &action] {
+        CommandLineRequired(file);
+        action = [trace] { return TraceCommandRun(*trace); };
+    });
 }
 
-/* A parse error in our words, without "powermeter: ". */
+/* A parse error without "powermeter: ". Our checks throw ValidationError
+ * with their sentence; CLI11 itself refuses only an option given twice or
+ * without its value, and a value its type cannot hold (a flag given one),
+ * which are said from the option's name at the start of its text. */
 std::string CommandLineErrorText(const CLI::ParseError &error)
 {
     std::string text = error.what();
-    auto after = [&](const std::string &marker) {
+    std::string option = text.substr(0, text.find(':'));
+    if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr)
+        return option + (text.find("At Most") != std::string::npos ? " is given more than once" : " needs a value");
+    if (dynamic_cast<const CLI::ConversionError *>(&error) != nullptr) {
+        const std::string marker = "convert: ";
         std::size_t at = text.find(marker);
-        return at == std::string::npos ? text : text.substr(at + marker.size());
-    };
-    auto before = [&](const std::string &marker) { return text.substr(0, text.find(marker)); };
-    if (dynamic_cast<const CLI::ExtrasError *>(&error) != nullptr) {
-        // CLI11 lists them last first; say them as they were typed.
-        std::istringstream words(after("expected: "));
-        std::vector<std::string> typed;
-        for (std::string word; words >> word;)
-            typed.insert(typed.begin(), word);
-        std::string said = typed.size() == 1 ? "unexpected argument:" : "unexpected arguments:";
-        for (const std::string &word : typed)
-            said.append(" ").append(word);
-        return said;
+        return "cannot read " + (at == std::string::npos ? text : text.substr(at + marker.size()));
     }
-    if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr) {
-        if (text.find("At Most") != std::string::npos)
-            return before(":") + " is given more than once";
-        return before(":") + " needs a value";
-    }
-    if (dynamic_cast<const CLI::RequiredError *>(&error) != nullptr) {
-        if (text.find("subcommand") != std::string::npos)
-            return "say which command: info, read, watch, check, plot or trace";
-        return before(" is required") + " is missing";
-    }
-    if (dynamic_cast<const CLI::ExcludesError *>(&error) != nullptr)
-        return before(" excludes") + " and" + after(" excludes") + " cannot be used together";
-    if (dynamic_cast<const CLI::RequiresError *>(&error) != nullptr)
-        return before(" requires") + " needs" + after(" requires");
-    if (dynamic_cast<const CLI::ConversionError *>(&error) != nullptr)
-        return "cannot read " + after("convert: ");
-    return text; // ValidationError: "--option: " and our own words
+    return text;
 }
 
 } // namespace
@@ -368,7 +396,8 @@ int CommandLineRun(int argc, const char *const *argv)
     }
     CLI::App app("Takes readings from a power-meter plug-in (the fourteen-entry-point interface).", "powermeter");
     CommandLineCommon(app);
-    app.require_subcommand(1);
+    app.allow_extras();
+    app.require_subcommand(0, 1);
 
     CommandAction action;
     CommandLineInfo(app, action);
@@ -380,6 +409,9 @@ int CommandLineRun(int argc, const char *const *argv)
 
     try {
         app.parse(argc, argv);
+        CommandLineUnexpected(app.remaining());
+        if (!action)
+            throw CLI::ValidationError("say which command: info, read, watch, check, plot or trace");
     } catch (const CLI::Success &done) {
         return app.exit(done); // --help, --version
     } catch (const CLI::ParseError &error) {
@@ -388,5 +420,5 @@ int CommandLineRun(int argc, const char *const *argv)
         SayError(CommandLineErrorText(error) + " (see " + help + ")");
         return ExitUsage;
     }
-    return action ? action() : ExitUsage;
+    return action();
 }

@@ -42,8 +42,7 @@ bool OptionDecimalShape(const std::string &text)
     return at == text.size();
 }
 
-} // namespace
-
+/* "-12.5", "3", "1e3": a plain decimal number, whole text. */
 bool OptionDecimal(const std::string &text, double &value)
 {
     if (!OptionDecimalShape(text))
@@ -51,8 +50,6 @@ bool OptionDecimal(const std::string &text, double &value)
     value = std::strtod(text.c_str(), nullptr); // huge ones come back as inf
     return true;
 }
-
-namespace {
 
 /* "500ms", "2s", "10m", "2h", "1.5": a number and an optional unit, in
  * seconds; false when the text is no such time. */

@@ -16,9 +16,6 @@ constexpr long OptionMaximumCount = 1000000000L;
 /* Offsets and limits further than this from 0 dB(m) are typing errors. */
 constexpr double OptionMaximumDb = 300.0;
 
-/* "-12.5", "3", "1e3": a plain decimal number, whole text. */
-bool OptionDecimal(const std::string &text, double &value);
-
 /* "500ms", "2s", "10m", "2h", "1.5" (seconds): from OptionMinimumSeconds
  * to OptionMaximumSeconds. */
 std::string OptionSeconds(const std::string &text, double &seconds);

@@ -44,6 +44,20 @@ int RunSessionRefuse(const std::string &error, int code)
     return code;
 }
 
+/* The exit code of a run that ended so: 128 + the signal (a Ctrl-C that
+ * ends an open-ended run aside), 4 when the sensor stayed away, 1 when a
+ * reading failed, otherwise 0. */
+int RunSessionExitCode(const RunStop &stop, int signal, bool openEnded, long failed)
+{
+    if (stop.end == RunEnd::OutputFailed)
+        return ExitOutputFailed;
+    if (stop.end == RunEnd::SensorLost)
+        return ExitSetupFailed;
+    if (stop.end == RunEnd::Interrupted && signal != 0 && !(signal == InterruptCtrlC && openEnded))
+        return 128 + signal;
+    return failed > 0 ? ExitReadingFailed : ExitSuccess;
+}
+
 } // namespace
 
 RunSession::RunSession(const RunOptions &options, RunKind kind)
@@ -190,19 +204,28 @@ int RunSession::finish(const RunStop &stop)
     progress_.clear();
     records_.setShown(nullptr);
     LimitVerdict verdict = judge_.verdict(statistics_);
+    closeRecords(stop, verdict);
+    if (stop.end == RunEnd::SensorLost)
+        SayError("stopped waiting for the sensor after " + FormatNumber("%.0f", stop.sensorAwaySeconds) +
+                 " s (--wait-for-sensor); " + Plural(statistics_.count(), "reading", "readings") + " kept");
+    bool written = showSummary(stop, verdict);
+    written = recordsWritten() && written;
+    written = drawChart() && written;
+    return written ? exitCode(stop, verdict) : ExitOutputFailed;
+}
+
+void RunSession::closeRecords(const RunStop &stop, const LimitVerdict &verdict)
+{
     if (options_.format == OutputFormat::Text)
         records_.write(RunSessionTextSummary(statistics_, stop, options_.offsetDb, verdictLimits_, verdict));
     else if (options_.format == OutputFormat::Json)
         records_.write(FormatJsonSummary(statistics_, stop, verdictLimits_, verdict));
     if (keepsRecords_)
         out_.close();
+}
 
-    int result = RunSessionExitCode(stop, InterruptSignal(), openEnded_, statistics_.failed());
-    if (verdictLimits_.given && !verdict.pass && (result == ExitSuccess || result == ExitReadingFailed))
-        result = ExitLimitsFailed;
-    if (stop.end == RunEnd::SensorLost)
-        SayError("stopped waiting for the sensor after " + FormatNumber("%.0f", stop.sensorAwaySeconds) +
-                 " s (--wait-for-sensor); " + Plural(statistics_.count(), "reading", "readings") + " kept");
+bool RunSession::showSummary(const RunStop &stop, const LimitVerdict &verdict)
+{
     bool recordsOnStdout = keepsRecords_ && !out_.isFile();
     if (recordsOnStdout && verdictLimits_.given && options_.format != OutputFormat::Text) {
         // Data on stdout has no room for people: the verdict goes to stderr.
@@ -214,47 +237,50 @@ int RunSession::finish(const RunStop &stop)
         else
             SayError(said);
     }
-    if (!recordsOnStdout && !out_.readerGone()) {
-        // The records are elsewhere; the screen gets the summary.
-        RunStop shown = stop;
-        if (!out_.failure().empty())
-            shown.end = RunEnd::OutputFailed;
-        OutputTarget screen;
-        std::string error;
-        bool ready = screen.prepare("", false, error); // "standard output is closed"
-        if (!ready || !screen.write(RunSessionTextSummary(statistics_, shown, options_.offsetDb, verdictLimits_, verdict))) {
-            if (!screen.readerGone()) {
-                SayError(ready ? screen.failure() : error);
-                result = ExitOutputFailed;
-            }
-        }
-    }
-    if (!out_.failure().empty()) { // a reader that went away left no failure
-        std::string kept = lastRecorded_ > 0 ? "the last reading recorded whole is reading " + std::to_string(lastRecorded_)
-                                             : std::string("no reading was recorded");
-        SayError(out_.failure() + "; " + kept);
-        result = ExitOutputFailed;
-    }
-    // The chart of whatever was taken, however the run ended.
-    if (plot_) {
-        std::string error;
-        if (SvgPlotWriteFile(options_.plot, SvgPlotRender(*plot_), error)) {
-            SayNote("wrote " + options_.plot + " (" + Plural(plot_->count(), "reading", "readings") + ")");
-        } else {
-            SayError(error);
-            result = ExitOutputFailed;
-        }
-    }
-    return result;
+    if (recordsOnStdout || out_.readerGone())
+        return true;
+    // The records are elsewhere; the screen gets the summary.
+    RunStop shown = stop;
+    if (!out_.failure().empty())
+        shown.end = RunEnd::OutputFailed;
+    OutputTarget screen;
+    std::string error;
+    bool ready = screen.prepare("", false, error); // "standard output is closed"
+    if ((ready && screen.write(RunSessionTextSummary(statistics_, shown, options_.offsetDb, verdictLimits_, verdict))) ||
+        screen.readerGone())
+        return true;
+    SayError(ready ? screen.failure() : error);
+    return false;
 }
 
-int RunSessionExitCode(const RunStop &stop, int signal, bool openEnded, long failed)
+bool RunSession::recordsWritten() const
 {
-    if (stop.end == RunEnd::OutputFailed)
-        return ExitOutputFailed;
-    if (stop.end == RunEnd::SensorLost)
-        return ExitSetupFailed;
-    if (stop.end == RunEnd::Interrupted && signal != 0 && !(signal == InterruptCtrlC && openEnded))
-        return 128 + signal;
-    return failed > 0 ? ExitReadingFailed : ExitSuccess;
+    if (out_.failure().empty()) // a reader that went away left no failure
+        return true;
+    std::string kept = lastRecorded_ > 0 ? "the last reading recorded whole is reading " + std::to_string(lastRecorded_)
+                                         : std::string("no reading was recorded");
+    SayError(out_.failure() + "; " + kept);
+    return false;
+}
+
+bool RunSession::drawChart() const
+{
+    // The chart of whatever was taken, however the run ended.
+    if (!plot_)
+        return true;
+    std::string error;
+    if (!SvgPlotWriteFile(options_.plot, SvgPlotRender(*plot_), error)) {
+        SayError(error);
+        return false;
+    }
+    SayNote("wrote " + options_.plot + " (" + Plural(plot_->count(), "reading", "readings") + ")");
+    return true;
+}
+
+int RunSession::exitCode(const RunStop &stop, const LimitVerdict &verdict) const
+{
+    int result = RunSessionExitCode(stop, InterruptSignal(), openEnded_, statistics_.failed());
+    if (verdictLimits_.given && !verdict.pass && (result == ExitSuccess || result == ExitReadingFailed))
+        return ExitLimitsFailed;
+    return result;
 }

@@ -55,6 +55,16 @@ public:
     int finish(const RunStop &stop);
 
 private:
+    /* finish()'s steps: the summary into the records, which are closed;
+     * the summary on standard output when the records are elsewhere; the
+     * records' failure said; the chart. Each false when it failed, having
+     * said why. */
+    void closeRecords(const RunStop &stop, const LimitVerdict &verdict);
+    bool showSummary(const RunStop &stop, const LimitVerdict &verdict);
+    bool recordsWritten() const;
+    bool drawChart() const;
+    int exitCode(const RunStop &stop, const LimitVerdict &verdict) const;
+
     RunOptions options_;
     bool keepsRecords_ = true; /* false: no records at all (watch without --output) */
     bool progressShown_ = true;
@@ -76,10 +86,5 @@ private:
     double sensorAwaySeconds_ = 0.0;
     long lastRecorded_ = 0; /* the index of the last reading written whole */
 };
-
-/* The exit code of a run that ended so: 128 + the signal (a Ctrl-C that
- * ends an open-ended run aside), 4 when the sensor stayed away, 1 when a
- * reading failed, otherwise 0. */
-int RunSessionExitCode(const RunStop &stop, int signal, bool openEnded, long failed);
 
 #endif /* POWERMETER_HOST_RUN_SESSION_H */

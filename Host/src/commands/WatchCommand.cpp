@@ -115,6 +115,82 @@ void WatchSensorNews(WatchState &state, const SensorNews &news, std::string &los
     }
 }
 
+/* The screen's first state: the instrument, its limits, the band. */
+WatchState WatchStateOf(const RunDescription &run, const PassLimits &band)
+{
+    WatchState state;
+    state.instrument = run.instrument;
+    state.powerMinimum = run.limits.minimum;
+    state.powerMaximum = run.limits.maximum;
+    state.band = band;
+    return state;
+}
+
+/* Colour only on a screen, and never against NO_COLOR or a dumb terminal. */
+bool WatchColour(bool live)
+{
+    const char *noColour = std::getenv("NO_COLOR");
+    const char *term = std::getenv("TERM");
+    return live && (noColour == nullptr || *noColour == '\0') && (term == nullptr || std::strcmp(term, "dumb") != 0);
+}
+
+/* A live screen shows the plug-in's lines and the host's notes itself;
+ * lines on the same terminal would scroll it away. */
+void WatchShowMessages(RunRecords &records, WatchState &state, const WatchDisplay &display)
+{
+    records.setShown([&state, &display](RunRecords::RunLine kind, const std::string &text) {
+        switch (kind) {
+        case RunRecords::RunLine::Sensor:
+            return; // the status line tells it
+        case RunRecords::RunLine::PluginFollowing:
+            // The screen keeps three messages: the first line of each call,
+            // which says what failed, not what follows it (a failed open's
+            // closing lines; nothing here waits for a key).
+            return;
+        case RunRecords::RunLine::Plugin:
+            if (!text.empty())
+                WatchRemember(state, text, LocalClock(), display.seconds());
+            return;
+        case RunRecords::RunLine::Note:
+            WatchNote(state, text, LocalClock(), display.seconds());
+            return;
+        }
+    });
+}
+
+/* The session's handlers, with every reading and news of the sensor also
+ * shown: on the live screen, or as a line when stdout is no terminal. */
+ReadingRunHandlers WatchHandlers(RunSession &run, WatchState &state, WatchDisplay &display, OutputTarget &lines,
+                                 double offsetDb, std::string &lostAt)
+{
+    ReadingRunHandlers handlers = run.handlers();
+    handlers.taken = [record = handlers.taken, &state, &display, &lines, offsetDb](const Reading &reading) {
+        // The plug-in's limits judge what the sensor read, before the offset.
+        bool outside = LimitFlagOf(reading.dbm, state.powerMinimum, state.powerMaximum) != LimitFlag::Inside;
+        state.index = reading.index;
+        state.latestDbm = reading.dbm + offsetDb;
+        state.statistics.add(state.latestDbm, outside);
+        WatchKeep(state, state.latestDbm);
+        if (!record(reading))
+            return false;
+        if (display.live())
+            return display.draw();
+        return lines.write(WatchLine(state));
+    };
+    handlers.sensor = [recordNews = handlers.sensor, &state, &display, &lostAt](const SensorNews &news) {
+        recordNews(news);
+        if (!display.live())
+            return;
+        WatchSensorNews(state, news, lostAt, display.seconds());
+        display.draw();
+    };
+    handlers.waiting = [&display] {
+        if (display.live())
+            display.refresh();
+    };
+    return handlers;
+}
+
 } // namespace
 
 int WatchCommandRun(const RunOptions &options)
@@ -126,80 +202,21 @@ int WatchCommandRun(const RunOptions &options)
     if (begun != 0)
         return begun;
 
-    WatchState state;
-    state.instrument = run.description().instrument;
-    state.powerMinimum = run.description().limits.minimum;
-    state.powerMaximum = run.description().limits.maximum;
-    state.band = options.limits;
-
-    // A live screen shows the plug-in's lines and the sensor's state
-    // itself; lines on the same terminal would scroll it away.
+    WatchState state = WatchStateOf(run.description(), options.limits);
     WatchDisplay display(state);
     OutputTarget lines; // one line per reading when stdout is no terminal
     std::string error;
     lines.prepare("", false, error);
-    bool live = display.begin();
-    // Colour only on a screen, and never against NO_COLOR or a dumb terminal.
-    const char *noColour = std::getenv("NO_COLOR");
-    const char *term = std::getenv("TERM");
-    state.colour = live && (noColour == nullptr || *noColour == '\0') && (term == nullptr || std::strcmp(term, "dumb") != 0);
-    if (live) {
-        run.records().setShown([&](RunRecords::RunLine kind, const std::string &text) {
-            switch (kind) {
-            case RunRecords::RunLine::Sensor:
-                return; // the status line tells it
-            case RunRecords::RunLine::PluginFollowing:
-                // The screen keeps three messages: the first line of each
-                // call, which says what failed, not what follows it (a
-                // failed open's closing lines; nothing here waits for a key).
-                return;
-            case RunRecords::RunLine::Plugin:
-                if (!text.empty())
-                    WatchRemember(state, text, LocalClock(), display.seconds());
-                return;
-            case RunRecords::RunLine::Note:
-                WatchNote(state, text, LocalClock(), display.seconds());
-                return;
-            }
-        });
+    state.colour = WatchColour(display.begin());
+    if (display.live()) {
+        WatchShowMessages(run.records(), state, display);
         display.draw(); // "waiting for the first reading" at once, not a blank screen
     }
 
-    ReadingRunHandlers handlers = run.handlers();
-    auto record = handlers.taken;
-    handlers.taken = [&](const Reading &reading) {
-        // The plug-in's limits judge what the sensor read, before the offset.
-        bool outside = LimitFlagOf(reading.dbm, state.powerMinimum, state.powerMaximum) != LimitFlag::Inside;
-        state.index = reading.index;
-        state.latestDbm = reading.dbm + options.offsetDb;
-        state.statistics.add(state.latestDbm, outside);
-        WatchKeep(state, state.latestDbm);
-        if (!record(reading))
-            return false;
-        if (display.live())
-            return display.draw();
-        return lines.write(WatchLine(state));
-    };
-    auto recordNews = handlers.sensor;
     std::string lostAt;
-    handlers.sensor = [&](const SensorNews &news) {
-        recordNews(news);
-        if (!display.live())
-            return;
-        WatchSensorNews(state, news, lostAt, display.seconds());
-        display.draw();
-    };
-    handlers.waiting = [&] {
-        if (display.live())
-            display.refresh();
-    };
-    RunEnd end = run.loop(handlers);
+    RunEnd end = run.loop(WatchHandlers(run, state, display, lines, options.offsetDb, lostAt));
     display.end();
+    // A screen that could not be written ends the run as output failed.
     bool screenFailed = !display.failure().empty() || !lines.failure().empty();
-    int result = run.finish(run.stop(screenFailed ? RunEnd::OutputFailed : end));
-    if (screenFailed && result != ExitOutputFailed) {
-        SayError(display.failure().empty() ? lines.failure() : display.failure());
-        result = ExitOutputFailed;
-    }
-    return result;
+    return run.finish(run.stop(screenFailed ? RunEnd::OutputFailed : end));
 }

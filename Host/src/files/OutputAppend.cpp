@@ -36,8 +36,8 @@ std::string OutputWrites(const OutputRecords &records)
     return "text";
 }
 
-} // namespace
-
+/* What an existing file's first line says it holds, for messages: "CSV
+ * with the columns ...", "JSON Lines of a run", "text", ... */
 std::string OutputAppendHolds(const std::string &firstLine)
 {
     if (firstLine.find('\0') != std::string::npos)
@@ -55,6 +55,9 @@ std::string OutputAppendHolds(const std::string &firstLine)
     return "text";
 }
 
+/* Whether records may be added after a file whose first line is
+ * firstLine (without its line end; the file is not empty); if not, why:
+ * "it holds ...; this run writes ...". */
 bool OutputAppendFits(const std::string &firstLine, const OutputRecords &records, std::string &why)
 {
     std::string holds = OutputAppendHolds(firstLine);
@@ -74,6 +77,8 @@ bool OutputAppendFits(const std::string &firstLine, const OutputRecords &records
         why = "it holds " + holds + "; this run writes " + OutputWrites(records);
     return fits;
 }
+
+} // namespace
 
 bool OutputAppendCheck(const std::string &path, const OutputRecords &records, bool &lineEndFirst, bool &mismatch,
                        std::string &error)

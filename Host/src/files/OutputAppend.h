@@ -13,15 +13,6 @@ struct OutputRecords {
     std::string csvHeader; /* CSV: the header line this run would write, "\n" included */
 };
 
-/* What an existing file's first line says it holds, for messages: "CSV
- * with the columns ...", "JSON Lines of a run", "text", ... */
-std::string OutputAppendHolds(const std::string &firstLine);
-
-/* Whether records may be added after a file whose first line is
- * firstLine (without its line end; the file is not empty); if not, why:
- * "it holds ...; this run writes ...". */
-bool OutputAppendFits(const std::string &firstLine, const OutputRecords &records, std::string &why);
-
 /* Reads the start and the last byte of the regular file at path (UTF-8)
  * and checks it with OutputAppendFits; lineEndFirst is set when its last
  * line has no line end. error is "cannot append to <path>: ...", and

@@ -76,6 +76,11 @@ std::string OutputFollowLinks(const std::string &path)
     return current.u8string();
 }
 
+namespace {
+
+/* Whether two paths name the same file: the files themselves are
+ * compared (a hard link, a symbolic link, another spelling), or their
+ * resolved names when one does not exist yet. */
 bool OutputSameFile(const std::string &first, const std::string &second)
 {
     fs::path a = fs::u8path(OutputFollowLinks(first));
@@ -89,6 +94,8 @@ bool OutputSameFile(const std::string &first, const std::string &second)
     fs::path fullB = fs::weakly_canonical(fs::absolute(b, failure), failure);
     return !failure && fullA == fullB;
 }
+
+} // namespace
 
 bool OutputCheckCollisions(const std::vector<OutputUse> &outputs, const std::vector<std::string> &loaded,
                            std::string &error)

@@ -13,11 +13,6 @@
  * UTF-8. */
 std::string OutputFollowLinks(const std::string &path);
 
-/* Whether two paths name the same file: the files themselves are
- * compared (a hard link, a symbolic link, another spelling), or their
- * resolved names when one does not exist yet. */
-bool OutputSameFile(const std::string &first, const std::string &second);
-
 /* One file a command will write, with the option that named it, for
  * messages: {"-o", "log.csv"}. An empty path or "-" is standard output. */
 struct OutputUse {

@@ -89,11 +89,16 @@ double SvgPlotY(const PlotFrame &frame, double dbm)
     return frame.top + (frame.powerTo - dbm) / (frame.powerTo - frame.powerFrom) * frame.height;
 }
 
+namespace {
+
+/* The pixel column (from 0) of a time. */
 long SvgPlotColumn(const PlotFrame &frame, double seconds)
 {
     double offset = SvgPlotX(frame, PlotClamp(seconds, PlotLargestTime)) - frame.left;
     return static_cast<long>(std::floor(std::max(0.0, std::min(frame.width, offset))));
 }
+
+} // namespace
 
 PlotFrame SvgPlotFrame(const PlotData &data)
 {

@@ -41,9 +41,6 @@ PlotFrame SvgPlotFrame(const PlotData &data);
 double SvgPlotX(const PlotFrame &frame, double seconds);
 double SvgPlotY(const PlotFrame &frame, double dbm);
 
-/* The pixel column (from 0) of a time. */
-long SvgPlotColumn(const PlotFrame &frame, double seconds);
-
 /* What the chart draws: every reading of a short run; of a long one, per
  * pixel column, the first, the lowest, the highest and the first failed
  * reading, in file order, and each column's count of readings and of
