@@ -53,6 +53,12 @@ protected:
     fs::path trace;
 };
 
+/* What read says of readings the tracer forwards from the simulated sensor. */
+std::string MadeUp()
+{
+    return "powermeter: the driver is the tracer, forwarding to the simulated sensor: these readings are made up\n";
+}
+
 std::string Dbm(double watts)
 {
     char text[32];
@@ -79,7 +85,7 @@ TEST_F(TracerEndToEndTest, ReadingsAreTheSameAndEveryCallOfThePlugInIsTraced)
     ProgramResult result = traced({"read", "-n", "5"});
     ASSERT_EQ(result.exitCode, ExitSuccess) << result.err;
     EXPECT_EQ(result.out, plain.out);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, MadeUp());
 
     std::vector<TraceLine> lines = TraceLinesFrom(trace, 0);
     ASSERT_GE(lines.size(), 7u);
@@ -180,6 +186,16 @@ TEST_F(TracerEndToEndTest, CheckAndInfoNameTheTracerAndItsDriver)
     }
 }
 
+// Readings the tracer forwards from the simulated sensor are as made up as
+// the sensor's own: read says so, and its chart.
+TEST_F(TracerEndToEndTest, ReadSaysTheReadingsAreMadeUpThroughTheTracerToo)
+{
+    ProgramResult result = traced({"read", "-n", "1", "--plot", (scratch / "run.svg").string()});
+    ASSERT_EQ(result.exitCode, ExitSuccess) << result.err;
+    EXPECT_NE(result.err.find(MadeUp()), std::string::npos) << result.err;
+    EXPECT_NE(ProgramReadFile(scratch / "run.svg").find(" (simulated) \xe2\x80\x94 "), std::string::npos);
+}
+
 TEST_F(TracerEndToEndTest, WithoutAWritableTraceTheReadingsAreStillTheSame)
 {
     ProgramResult plain = direct({"read", "-n", "2"});
@@ -200,9 +216,9 @@ TEST_F(TracerEndToEndTest, WithoutAWritableTraceTheReadingsAreStillTheSame)
         ProgramResult result = traced({"read", "-n", "2"});
         EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
         EXPECT_EQ(result.out, plain.out);
-        // Said once, on a line of its own.
-        EXPECT_EQ(result.err.substr(0, c.err.size()), c.err);
-        EXPECT_EQ(ProgramLines(result.err).size(), c.err.empty() ? 0u : 1u) << result.err;
+        // Said once, on a line of its own, after the notice of made-up readings.
+        EXPECT_EQ(result.err.substr(0, MadeUp().size() + c.err.size()), MadeUp() + c.err);
+        EXPECT_EQ(ProgramLines(result.err).size(), c.err.empty() ? 1u : 2u) << result.err;
         EXPECT_FALSE(fs::exists(trace));
         EXPECT_FALSE(fs::exists(unwritable));
     }

@@ -126,7 +126,7 @@ int RunSession::begin()
         plot_->date = run_.startedUtc.substr(0, 10);
         plot_->powerMinimum = run_.limits.minimum;
         plot_->powerMaximum = run_.limits.maximum;
-        plot_->simulated = driver_.kind == DriverKind::Simulated;
+        plot_->simulated = CommandDriverSimulated(driver_);
         if (csvColumns_.offset) {
             // The limits are the sensor's; the readings carry the offset.
             plot_->offsetDb = options_.offsetDb;
