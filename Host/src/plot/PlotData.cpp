@@ -191,7 +191,8 @@ void PlotData::add(double seconds, double dbm, double utc, PassFlag flag)
     lastX_ = x;
 
     bool outside = std::isfinite(dbm) && (dbm < powerMinimum || dbm > powerMaximum);
-    statistics_.add(dbm, outside);
+    // Linear power once a reading: the file's, the run's and the column's means.
+    double mw = statistics_.add(dbm, outside);
     PlotDataPoint point{x, dbm, count_, runs_};
     PlotDataRun &run = current();
     bool judged = run.limits.given && run.limits.rule == LimitRule::Every;
@@ -202,7 +203,7 @@ void PlotData::add(double seconds, double dbm, double utc, PassFlag flag)
     run.outside += failsLimits ? 1 : 0;
     if (std::isfinite(dbm)) {
         ++run.finite;
-        run.sumMw += std::pow(10.0, dbm / 10.0);
+        run.sumMw += mw;
     }
     ++count_;
     earliest_ = anyTime_ ? std::min(earliest_, x) : x;
@@ -228,7 +229,7 @@ void PlotData::add(double seconds, double dbm, double utc, PassFlag flag)
             bucket.firstFailed = point;
     } else {
         ++bucket.finite;
-        bucket.sumMw += std::pow(10.0, dbm / 10.0);
+        bucket.sumMw += mw;
         if (PlotDataNone(bucket.lowest) || dbm < bucket.lowest.dbm)
             bucket.lowest = point;
         if (PlotDataNone(bucket.highest) || dbm > bucket.highest.dbm)
