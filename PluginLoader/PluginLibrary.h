@@ -1,9 +1,10 @@
 /* A shared library loaded at run time: dlopen on POSIX, LoadLibraryEx on
- * Windows. Its dependencies are looked for in its own folder first, so a
+ * Windows (PluginLibrary_posix.cpp, PluginLibrary_windows.cpp). Its dependencies are looked for in its own folder first, so a
  * plug-in finds the driver that sits beside it. */
 #ifndef POWERMETER_HOST_PLUGIN_LIBRARY_H
 #define POWERMETER_HOST_PLUGIN_LIBRARY_H
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ public:
     bool loaded() const { return handle_ != nullptr; }
 
 private:
+    /* The platform's load (PluginLibrary_posix.cpp, _windows.cpp): false
+     * with the system's reason, dependencyMissing when it names a library
+     * the plug-in needs. */
+    bool open(const std::filesystem::path &file, std::string &error, bool &dependencyMissing);
+
     void *handle_ = nullptr;
 };
 
@@ -35,9 +41,7 @@ std::string PluginLibraryLoadedPath(const std::string &fileName);
  * itself: what no output file may be. */
 std::vector<std::string> PluginLibraryLoadedFiles();
 
-#if defined(_WIN32)
-/* Windows' text for a GetLastError code, "... (error N)". */
+/* The system's text for an error code (Windows: GetLastError), "... (error N)". */
 std::string PluginLibrarySystemMessage(unsigned long code);
-#endif
 
 #endif /* POWERMETER_HOST_PLUGIN_LIBRARY_H */

@@ -139,7 +139,7 @@ void CommandLineRequired(const CLI::Option *option)
 
 /* Runs checks once the command's options are read, after its unexpected
  * arguments are refused. */
-void CommandLineOnceRead(CLI::App *command, std::function<void()> checks)
+void CommandLineOnceRead(CLI::App *command, const std::function<void()> &checks)
 {
     command->allow_extras();
     command->callback([command, checks] {

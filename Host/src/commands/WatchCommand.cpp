@@ -140,12 +140,12 @@ void WatchShowMessages(RunRecords &records, WatchState &state, const WatchDispla
 {
     records.setShown([&state, &display](RunRecords::RunLine kind, const std::string &text) {
         switch (kind) {
+        // The status line tells of the sensor. And the screen keeps three
+        // messages: the first line of each call, which says what failed,
+        // not what follows it (a failed open's closing lines; nothing here
+        // waits for a key).
         case RunRecords::RunLine::Sensor:
-            return; // the status line tells it
         case RunRecords::RunLine::PluginFollowing:
-            // The screen keeps three messages: the first line of each call,
-            // which says what failed, not what follows it (a failed open's
-            // closing lines; nothing here waits for a key).
             return;
         case RunRecords::RunLine::Plugin:
             if (!text.empty())
