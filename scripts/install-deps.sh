@@ -20,8 +20,9 @@ if [ "$profile" = windows-package ]; then
     packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64)
 fi
 if [ "$profile" = test ]; then
-    # python3 runs the docs' examples, tmux captures the watch screens they show.
-    packages+=(python3 tmux libgtest-dev clang libclang-rt-14-dev clang-tidy cppcheck valgrind libbenchmark-dev
+    # python3 runs the docs' examples, tmux captures the watch screens they show,
+    # rsvg-convert renders the charts the tests make.
+    packages+=(python3 tmux libgtest-dev clang libclang-rt-14-dev clang-tidy cppcheck valgrind librsvg2-bin libbenchmark-dev
                g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386)
 fi
 

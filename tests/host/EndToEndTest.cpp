@@ -156,7 +156,7 @@ TEST_F(EndToEndTest, UnitsAndTheLimitsFlagsShowInEveryFormat)
         << csv.out;
     ProgramResult json = run({"read", "-n", "1", "--format", "json"});
     EXPECT_TRUE(Contains(json.out, "\"flag\":\"below_minimum\"}")) << json.out;
-    EXPECT_TRUE(Contains(json.out, "\"outside_limits\":1,")) << json.out;
+    EXPECT_TRUE(Contains(json.out, "\"outside_plugin_range\":1,")) << json.out;
 }
 
 TEST_F(EndToEndTest, OneReadingHasNoStandardDeviation)
@@ -761,6 +761,63 @@ TEST_F(EndToEndTest, WordValuesAreTakenInAnyCase)
     ProgramResult megawatts = run({"read", "-n", "1", "--unit", "MW"});
     EXPECT_EQ(megawatts.exitCode, ExitUsage);
     EXPECT_EQ(megawatts.out, "");
+}
+
+// With data on stdout the verdict is said on stderr; the data record the
+// limits and flag the readings outside them, CSV and JSON alike.
+TEST_F(OffsetAndLimitsTest, AVerdictTravelsWithTheDataAndIsSaidOnStderr)
+{
+    EnvironmentSet("RSNRPZ_SIM_LEVEL_DBM", "-20");
+    EnvironmentSet("RSNRPZ_SIM_NOISE_DB", "0.02");
+    struct Case {
+        const char *format;
+        const char *recorded; /* the limits in the data */
+        const char *flagged;  /* a reading flagged below them */
+    } const cases[] = {
+        {"csv", "index,time_utc,time_s,dbm,flag,limit_low_dbm,limit_high_dbm,limit_on\n", ",low,-19.5,-19,every\n"},
+        {"json", "\"limit_low_dbm\":-19.5,\"limit_high_dbm\":-19,\"limit_on\":\"every\",\"verdict\":\"fail\"",
+         "\"flag\":\"low\"}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        ProgramResult result = run({"read", "-n", "3", "--format", c.format, "--limits=-19.5,-19", "--limit-on", "every"});
+        EXPECT_EQ(result.exitCode, ExitLimitsFailed);
+        EXPECT_TRUE(Contains(result.err, "limits -19.5 to -19 dBm on every reading: FAIL (reading 1: -")) << result.err;
+        EXPECT_TRUE(Contains(result.out, c.recorded)) << result.out;
+        EXPECT_EQ(Count(result.out, c.flagged), 3) << result.out;
+    }
+    ProgramResult pass = run({"read", "-n", "2", "--format", "csv", "--limits=-21,-19"});
+    EXPECT_EQ(pass.exitCode, ExitSuccess);
+    EXPECT_TRUE(Contains(pass.err, "on the mean: PASS")) << pass.err;
+    EXPECT_EQ(Count(pass.out, ",-21,-19,mean\n"), 2) << "the mean rule flags no reading: " << pass.out;
+}
+
+// --offset 0 is recorded like any other, so runs of any offsets append into
+// one log and the chart names each; a log without the columns a run needs
+// is refused with both headers named.
+TEST_F(OffsetAndLimitsTest, RunsOfOtherOffsetsAppendIntoOneLogAndOldLogsAreRefusedClearly)
+{
+    std::string log = (scratch / "log.csv").string();
+    for (const char *offset : {"30", "0", "20"}) {
+        SCOPED_TRACE(offset);
+        ProgramResult result = run({"read", "-n", "2", "--format", "csv", "--offset", offset, "-o", log, "--append"});
+        ASSERT_EQ(result.exitCode, ExitSuccess) << result.err;
+    }
+    std::string text = ProgramReadFile(log);
+    EXPECT_EQ(Count(text, "index,"), 1) << text;
+    EXPECT_EQ(Count(text, ",0\n"), 2) << "--offset 0 recorded: " << text;
+    ASSERT_EQ(run({"plot", log, "-o", (scratch / "log.svg").string()}).exitCode, ExitSuccess);
+    EXPECT_TRUE(Contains(ProgramReadFile(scratch / "log.svg"), "offsets +30, 0, +20 dB"));
+
+    std::string old = (scratch / "old.csv").string();
+    ASSERT_EQ(run({"read", "-n", "2", "--format", "csv", "-o", old}).exitCode, ExitSuccess);
+    ProgramResult refused = run({"read", "-n", "2", "--format", "csv", "--limits=-21,-19", "-o", old, "--append"});
+    EXPECT_EQ(refused.exitCode, ExitUsage);
+    EXPECT_TRUE(Contains(refused.err, "it holds CSV with the columns index,time_utc,time_s,dbm,flag; this run writes "
+                                      "CSV with the columns index,time_utc,time_s,dbm,flag,limit_low_dbm,"
+                                      "limit_high_dbm,limit_on"))
+        << refused.err;
+    EXPECT_EQ(Count(ProgramReadFile(old), "\n"), 3) << "the old log untouched";
 }
 
 } // namespace

@@ -150,18 +150,18 @@ TEST(ReadingFormatTest, OneReadingHasNoSpreadAndReadingsOutsideTheLimitsAreCount
                                                                  "maximum   -105.000 dBm\n"
                                                                  "std dev   n/a (one reading)\n");
     std::string json = FormatJsonSummary(statistics, RunEnd::Completed);
-    EXPECT_NE(json.find("\"outside_limits\":1,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"outside_plugin_range\":1,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"stddev_db\":null,"), std::string::npos) << json;
 }
 
 TEST(ReadingFormatTest, JsonSummaryHasNullForFiguresItCannotGive)
 {
     EXPECT_EQ(FormatJsonSummary(StatisticsOf({NotANumber}), RunEnd::Interrupted),
-              "{\"type\":\"summary\",\"readings\":1,\"failed\":1,\"infinite\":0,\"outside_limits\":0,"
+              "{\"type\":\"summary\",\"readings\":1,\"failed\":1,\"infinite\":0,\"outside_plugin_range\":0,"
               "\"mean_dbm\":null,\"mean_mw\":null,\"min_dbm\":null,\"max_dbm\":null,\"stddev_db\":null,"
               "\"stopped\":\"interrupted\"}\n");
     EXPECT_EQ(FormatJsonSummary(StatisticsOf({0.0, 10.0}), RunEnd::Completed),
-              "{\"type\":\"summary\",\"readings\":2,\"failed\":0,\"infinite\":0,\"outside_limits\":0,"
+              "{\"type\":\"summary\",\"readings\":2,\"failed\":0,\"infinite\":0,\"outside_plugin_range\":0,"
               "\"mean_dbm\":7.403627,\"mean_mw\":5.5,\"min_dbm\":0.000000,\"max_dbm\":10.000000,"
               "\"stddev_db\":7.071068,\"stopped\":\"completed\"}\n");
 }
@@ -213,9 +213,13 @@ namespace {
 TEST(ReadingFormatTest, OffsetIsWrittenWithTheData)
 {
     ReadingLine line{3, "2026-12-11T16:21:47.123Z", 0.25, 10.5, LimitFlag::Inside};
-    EXPECT_EQ(FormatCsvHeader(PowerUnit::Dbm, true), "index,time_utc,time_s,dbm,flag,offset_db\n");
-    EXPECT_EQ(FormatCsvReading(line, PowerUnit::Dbm, true, 30.5), "3,2026-12-11T16:21:47.123Z,0.250,10.500000,,30.5\n");
+    CsvColumns offset{true, 30.5, PassLimits()};
+    EXPECT_EQ(FormatCsvHeader(PowerUnit::Dbm, offset), "index,time_utc,time_s,dbm,flag,offset_db\n");
+    EXPECT_EQ(FormatCsvReading(line, PowerUnit::Dbm, offset), "3,2026-12-11T16:21:47.123Z,0.250,10.500000,,30.5\n");
     EXPECT_EQ(FormatCsvReading(line, PowerUnit::Dbm), "3,2026-12-11T16:21:47.123Z,0.250,10.500000,\n");
+    // An offset of 0 given is recorded as any other.
+    EXPECT_EQ(FormatCsvReading(line, PowerUnit::Dbm, {true, 0.0, PassLimits()}),
+              "3,2026-12-11T16:21:47.123Z,0.250,10.500000,,0\n");
     EXPECT_EQ(FormatTextOffset(30.5), "offset    +30.5 dB (added to every reading)\n");
     EXPECT_EQ(FormatTextOffset(-1.25), "offset    -1.25 dB (added to every reading)\n");
     EXPECT_EQ(FormatTextOffset(0.0), "");
@@ -248,8 +252,10 @@ TEST(LimitVerdictTest, VerdictsAndTheFigureThatDecided)
          "limits    -20.5 to -19.5 dBm on the mean: PASS (mean -20.500 dBm)\n"},
         {"mean on the high bound", LimitRule::Mean, {-19.5, -19.5}, true,
          "limits    -20.5 to -19.5 dBm on the mean: PASS (mean -19.500 dBm)\n"},
-        {"mean just above", LimitRule::Mean, {-19.4999}, false,
-         "limits    -20.5 to -19.5 dBm on the mean: FAIL (mean -19.500 dBm, above -19.5)\n"},
+        {"mean shown as the bound", LimitRule::Mean, {-19.4996}, true,
+         "limits    -20.5 to -19.5 dBm on the mean: PASS (mean -19.500 dBm)\n"},
+        {"mean just above", LimitRule::Mean, {-19.4994}, false,
+         "limits    -20.5 to -19.5 dBm on the mean: FAIL (mean -19.499 dBm, above -19.5)\n"},
         {"mean inside, a reading outside", LimitRule::Mean, {-21.0, -19.0}, true,
          "limits    -20.5 to -19.5 dBm on the mean: PASS (mean -19.886 dBm)\n"},
         {"mean leaves a failed reading out", LimitRule::Mean, {nan, -20.0}, true,
@@ -258,6 +264,10 @@ TEST(LimitVerdictTest, VerdictsAndTheFigureThatDecided)
          "limits    -20.5 to -19.5 dBm on the mean: FAIL (no reading to average)\n"},
         {"every on both bounds", LimitRule::Every, {-20.5, -19.5}, true,
          "limits    -20.5 to -19.5 dBm on every reading: PASS (all 2 within)\n"},
+        {"every, shown as the bounds", LimitRule::Every, {-20.5004, -19.4996}, true,
+         "limits    -20.5 to -19.5 dBm on every reading: PASS (all 2 within)\n"},
+        {"every, a thousandth past a bound", LimitRule::Every, {-20.5006}, false,
+         "limits    -20.5 to -19.5 dBm on every reading: FAIL (reading 1: -20.501 dBm, below -20.5; 1 of 1 outside)\n"},
         {"every, two below", LimitRule::Every, {-20.0, -20.6, -21.0}, false,
          "limits    -20.5 to -19.5 dBm on every reading: FAIL (reading 2: -20.600 dBm, below -20.5; 2 of 3 outside)\n"},
         {"every, a failed reading", LimitRule::Every, {-20.0, nan}, false,
@@ -281,6 +291,45 @@ TEST(LimitVerdictTest, VerdictsAndTheFigureThatDecided)
         EXPECT_EQ(verdict.pass, c.pass);
         EXPECT_EQ(FormatTextVerdict(limits, verdict, statistics.count()), c.text);
     }
+}
+
+// Under --limit-on every a reading outside the limits is flagged in CSV and
+// JSON (the plug-in's own range first), the CSV rows carry the limits; the
+// mean rule flags nothing.
+TEST(LimitVerdictTest, ReadingsOutsideTheLimitsAreFlaggedAndTheLimitsRecorded)
+{
+    const double nan = std::nan("");
+    PassLimits every{true, -20.5, -19.5, LimitRule::Every};
+    PassLimits mean{true, -20.5, -19.5, LimitRule::Mean};
+    struct FlagCase {
+        const char *what;
+        double dbm;
+        LimitFlag range;
+        const PassLimits *limits;
+        const char *csvFlag;
+        const char *jsonFlag;
+    };
+    const FlagCase cases[] = {
+        {"inside", -20.0, LimitFlag::Inside, &every, "", "null"},
+        {"below", -20.6, LimitFlag::Inside, &every, "low", "\"low\""},
+        {"above", -19.4, LimitFlag::Inside, &every, "high", "\"high\""},
+        {"on the bound as shown", -19.4996, LimitFlag::Inside, &every, "", "null"},
+        {"failed: no side", nan, LimitFlag::Inside, &every, "", "null"},
+        {"the plug-in's range first", -150.0, LimitFlag::BelowMinimum, &every, "below_minimum", "\"below_minimum\""},
+        {"the mean rule flags no reading", -25.0, LimitFlag::Inside, &mean, "", "null"},
+    };
+    for (const FlagCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadingLine line{7, "2026-12-11T16:21:47.123Z", 1.5, c.dbm, c.range};
+        line.pass = PassFlagOf(c.dbm, *c.limits);
+        std::string csv = FormatCsvReading(line, PowerUnit::Dbm, {false, 0.0, *c.limits});
+        std::string rule = c.limits->rule == LimitRule::Every ? "every" : "mean";
+        EXPECT_NE(csv.find(std::string(",") + c.csvFlag + ",-20.5,-19.5," + rule + "\n"), std::string::npos) << csv;
+        std::string json = FormatJsonReading(line);
+        EXPECT_NE(json.find(std::string("\"flag\":") + c.jsonFlag + "}"), std::string::npos) << json;
+    }
+    EXPECT_EQ(FormatCsvHeader(PowerUnit::Milliwatt, {true, 20.0, every}),
+              "index,time_utc,time_s,mw,flag,offset_db,limit_low_dbm,limit_high_dbm,limit_on\n");
 }
 
 TEST(LimitVerdictTest, JsonSummaryCarriesTheLimitsOnlyWhenGiven)

@@ -133,12 +133,12 @@ TEST(RunFileTest, AnOffsetRecordedWithTheRunGoesWithItIntoTheChart)
         const char *heading;
     } const cases[] = {
         {"csv column", "index,time_utc,time_s,dbm,flag,offset_db\n1,2026-12-11T16:21:47.123Z,0.05,10.02,,30\n",
-         30.0, NotANumber, "offset +30.000 dB"},
+         30.0, NotANumber, "offset +30 dB"},
         {"json run record",
          "{\"type\":\"run\",\"instrument\":\"R\",\"power_min_dbm\":-100,\"power_max_dbm\":100,"
          "\"started_utc\":\"2026-12-11T16:21:47.000Z\",\"offset_db\":-6.5}\n"
          "{\"type\":\"reading\",\"index\":1,\"time_s\":0.05,\"dbm\":-26.5,\"status\":\"ok\"}\n",
-         -6.5, -106.5, "offset -6.500 dB"},
+         -6.5, -106.5, "offset -6.5 dB"},
         {"json without an offset",
          "{\"type\":\"run\",\"instrument\":\"R\",\"power_min_dbm\":-100,\"power_max_dbm\":100,"
          "\"started_utc\":\"2026-12-11T16:21:47.000Z\",\"offset_db\":0}\n"

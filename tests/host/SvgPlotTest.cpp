@@ -486,7 +486,7 @@ TEST(SvgPlotTest, ReadingsBeyondThePlugInsLimitsAreMarkedWhenTheLimitsAreKnown)
             EXPECT_NEAR(at.x, frame.x(run.points[c.outside[i]].seconds), Tolerance);
             EXPECT_NEAR(at.y, frame.y(run.points[c.outside[i]].dbm), Tolerance);
         }
-        EXPECT_EQ(Contains(svg, "outside the plug-in"), !c.outside.empty());
+        EXPECT_EQ(Contains(svg, "beyond the plug-in's range"), !c.outside.empty());
     }
 }
 
@@ -507,7 +507,7 @@ TEST(SvgPlotTest, AHugeRunIsReducedButKeepsItsExtremesAndDropouts)
     std::string svg = Rendered(run);
     EXPECT_LT(svg.size(), 200000u) << "the chart stays small";
     EXPECT_TRUE(Contains(svg, "100000 readings"));
-    EXPECT_TRUE(Contains(svg, "drawn ")) << "the chart says it left readings out";
+    EXPECT_TRUE(Contains(svg, "in 746 pixel columns")) << "the chart says how it drew them";
 
     PlotFrame frame = FrameOf(run);
     for (std::size_t index : {spike, dip, failure}) {
@@ -519,24 +519,29 @@ TEST(SvgPlotTest, AHugeRunIsReducedButKeepsItsExtremesAndDropouts)
     for (std::size_t index : {std::size_t{0}, spike, dip, failure})
         EXPECT_TRUE(std::find(kept.begin(), kept.end(), index) != kept.end()) << "reading " << index;
 
+    // The spike and the dip are the edges of the min-max band in their
+    // pixel column; the mean line stays near -20 dBm through them.
     DeclaredFrame declared = Declared(svg);
-    std::vector<Xy> drawn;
-    for (const Attributes &polyline : Elements(svg, "polyline", "trace")) {
-        std::vector<Xy> points = Coordinates(polyline.at("points"));
-        drawn.insert(drawn.end(), points.begin(), points.end());
+    std::vector<Xy> band;
+    for (const Attributes &polygon : Elements(svg, "polygon", "band")) {
+        std::vector<Xy> points = Coordinates(polygon.at("points"));
+        band.insert(band.end(), points.begin(), points.end());
     }
     auto drawnAt = [&](std::size_t index) {
-        return std::any_of(drawn.begin(), drawn.end(), [&](const Xy &p) {
-            return std::fabs(p.x - declared.x(run.points[index].seconds)) < Tolerance &&
+        return std::any_of(band.begin(), band.end(), [&](const Xy &p) {
+            return std::fabs(p.x - declared.x(run.points[index].seconds)) < 1.0 &&
                    std::fabs(p.y - declared.y(run.points[index].dbm)) < Tolerance;
         });
     };
     EXPECT_TRUE(drawnAt(spike));
     EXPECT_TRUE(drawnAt(dip));
+    std::vector<Attributes> means = Elements(svg, "polyline", "trace");
+    ASSERT_EQ(means.size(), 1u) << "one failure among a column's readings leaves the mean line whole";
+    for (const Xy &p : Coordinates(means[0].at("points")))
+        EXPECT_GT(p.y, declared.y(-19.0));
     std::vector<Attributes> failed = Elements(svg, "path", "failed");
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_NEAR(Coordinates(failed[0].at("d")).at(0).x, declared.x(run.points[failure].seconds), Tolerance);
-    EXPECT_EQ(Elements(svg, "polyline", "trace").size(), 2u) << "the line breaks at the failure";
 }
 
 TEST(SvgPlotTest, RunsUpToTheLimitAreDrawnWhole)
@@ -693,7 +698,11 @@ TEST(SvgPlotTest, AnAppendedFileIsDrawnRunByRunOnTheWallClock)
         EXPECT_DOUBLE_EQ(data->latest(), 3605.0);
         std::string svg = SvgPlotRender(*data);
         EXPECT_TRUE(Contains(svg, "2 runs")) << "the caption says how many";
-        EXPECT_TRUE(Contains(svg, "from 2026-12-11T10:00:00.000Z")) << "the time axis is the wall clock";
+        EXPECT_TRUE(Contains(svg, "X \xe2\x80\x94 2026-12-11 10:00:00 UTC, 1 h 00 min") ||
+                    Contains(svg, "run \xe2\x80\x94 2026-12-11 10:00:00 UTC, 1 h 00 min"))
+            << "the heading gives the start and the length";
+        EXPECT_TRUE(Contains(svg, "time (UTC), runs on the wall clock"));
+        EXPECT_TRUE(Contains(svg, ">10:30<")) << "ticks at round clock times";
         EXPECT_EQ(Elements(svg, "line", "run-break").size(), 1u);
         EXPECT_EQ(Elements(svg, "polyline", "trace").size(), 2u) << "no line from one run to the next";
         EXPECT_TRUE(Contains(svg, "10 readings")) << "the statistics are the whole file's";

@@ -188,6 +188,17 @@ TEST_F(TracerEndToEndTest, CheckAndInfoNameTheTracerAndItsDriver)
     }
 }
 
+// Readings the tracer forwards from the simulated sensor are as made up as
+// the sensor's own: the tracer says so (once), and read's chart.
+TEST_F(TracerEndToEndTest, ReadingsThroughTheTracerAreSaidAndDrawnAsMadeUp)
+{
+    ProgramResult result = traced({"read", "-n", "1", "--plot", (scratch / "run.svg").string()});
+    ASSERT_EQ(result.exitCode, ExitSuccess) << result.err;
+    EXPECT_NE(result.err.find(SimulatedNotice()), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("made up"), result.err.rfind("made up")) << "said once: " << result.err;
+    EXPECT_NE(ProgramReadFile(scratch / "run.svg").find(" (simulated) \xe2\x80\x94 "), std::string::npos);
+}
+
 TEST_F(TracerEndToEndTest, WithoutAWritableTraceTheReadingsAreStillTheSame)
 {
     ProgramResult plain = direct({"read", "-n", "2"});

@@ -320,7 +320,10 @@ RunOptionsGiven CommandLineRunOptions(CLI::App &command, RunOptions &run, const 
         ->check(CommandLineChartName)
         ->group(CommandLineOutputGroup);
     CommandLineValue(
-        command, "--offset", [&run](const std::string &text) { return OptionOffset(text, run.offsetDb); },
+        command, "--offset", [&run](const std::string &text) {
+            run.offsetGiven = true;
+            return OptionOffset(text, run.offsetDb);
+        },
         "Add DB to every reading, e.g. 30 for a 30 dB attenuator in front of the sensor")
         ->type_name("DB")
         ->group(CommandLineReadingsGroup);

@@ -24,6 +24,27 @@ std::string CommandDriverPlace(const DriverIdentity &driver, const std::string &
     return driver.path;
 }
 
+namespace {
+
+/* The tracer names the driver it forwards to in its identity. */
+const char CommandTracerForwarding[] = "tracer, forwarding to ";
+
+/* The driver the tracer forwards to; kind None when there is none. */
+DriverIdentity CommandTracedDriver(const DriverIdentity &tracer)
+{
+    const std::string prefix = CommandTracerForwarding;
+    if (tracer.kind != DriverKind::Tracer || tracer.description.compare(0, prefix.size(), prefix) != 0)
+        return DriverIdentity();
+    return DriverIdentityOfFile(tracer.description.substr(prefix.size()));
+}
+
+} // namespace
+
+bool CommandDriverSimulated(const DriverIdentity &driver)
+{
+    return driver.kind == DriverKind::Simulated || CommandTracedDriver(driver).kind == DriverKind::Simulated;
+}
+
 DriverIdentity CommandDriver(const std::string &pluginPath, bool sayIfSimulated)
 {
     DriverIdentity driver = DriverIdentityLoaded(POWERMETER_DRIVER_FILE);

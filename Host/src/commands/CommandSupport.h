@@ -14,8 +14,12 @@ bool CommandOpenPlugin(const std::string &path, PluginLibrary &library, PowerMet
 
 /* The driver the plug-in at pluginPath ("": the default) brought in; with
  * sayIfSimulated, says once on stderr when it is the simulated sensor,
- * whose readings are made up. */
+ * whose readings are made up (the tracer forwarding to it says so itself). */
 DriverIdentity CommandDriver(const std::string &pluginPath, bool sayIfSimulated);
+
+/* Whether the readings come from the simulated sensor, straight or
+ * through the tracer. */
+bool CommandDriverSimulated(const DriverIdentity &driver);
 
 /* Where the driver is: "librsnrpz_32.so (beside the plug-in)", or its
  * path when it is elsewhere. */

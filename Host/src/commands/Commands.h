@@ -29,6 +29,7 @@ struct RunOptions {
     std::string plot;                /* an SVG chart of the run, written when it ends */
     bool passThrough = false;        /* the plug-in prints straight to stdout */
     double offsetDb = 0.0;           /* added to every reading */
+    bool offsetGiven = false;        /* --offset, 0 included: recorded in CSV */
     PassLimits limits;               /* read: the run's verdict; watch: a band on the trend */
 };
 int ReadCommandRun(const RunOptions &options);

@@ -4,6 +4,7 @@
 #include "formats/Numbers.h"
 #include "files/OutputFiles.h"
 #include "formats/UtcTime.h"
+#include "plot/RunFileFields.h"
 #include "messages/Messages.h"
 #include "commands/CommandSupport.h"
 #include "run/Interrupt.h"
@@ -13,15 +14,18 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 
 namespace {
 
-std::string RunSessionReading(const RunOptions &options, const ReadingLine &line, const PowerLimits &limits)
+std::string RunSessionReading(const RunOptions &options, const ReadingLine &line, const PowerLimits &limits,
+                              const CsvColumns &columns)
 {
     switch (options.format) {
     case OutputFormat::Csv:
-        // The offset goes with every row, so that a reader never loses it.
-        return FormatCsvReading(line, options.unit, options.offsetDb != 0.0, options.offsetDb);
+        // The offset and the limits go with every row, so that a reader
+        // never loses them, and appended runs keep their own.
+        return FormatCsvReading(line, options.unit, columns);
     case OutputFormat::Json:
         return FormatJsonReading(line);
     case OutputFormat::Text:
@@ -79,7 +83,8 @@ RunSession::RunSession(const RunOptions &options, RunKind kind)
     : options_(options), kind_(kind), keepsRecords_(kind == RunKind::Read || !options.output.empty()),
       progressShown_(kind == RunKind::Read), openEnded_(options.count == 0 && options.durationSeconds <= 0.0),
       verdictLimits_(kind == RunKind::Read ? options.limits : PassLimits()), progress_(options.count),
-      records_(out_, progress_, options.format == OutputFormat::Json)
+      records_(out_, progress_, options.format == OutputFormat::Json),
+      csvColumns_{options.offsetGiven || options.offsetDb != 0.0, options.offsetDb, verdictLimits_}
 {
     if (!keepsRecords_)
         records_.discard();
@@ -109,7 +114,7 @@ int RunSession::begin()
         return RunSessionRefuse(error, ExitUsage);
     if (keepsRecords_ &&
         !out_.prepare(options_.output, options_.append, error,
-                      {options_.format, FormatCsvHeader(options_.unit, options_.offsetDb != 0.0)}))
+                      {options_.format, FormatCsvHeader(options_.unit, csvColumns_)}))
         return RunSessionRefuse(error, out_.usageError() ? ExitUsage : ExitOutputFailed);
     // The chart is written when the run ends; a path it cannot have is
     // better said now than after hours of readings.
@@ -143,7 +148,7 @@ int RunSession::begin()
         return RunSessionRefuse(error, ExitOutputFailed);
     records_.opened();
     if (keepsRecords_ && options_.format == OutputFormat::Csv)
-        out_.writeLead(FormatCsvHeader(options_.unit, options_.offsetDb != 0.0));
+        out_.writeLead(FormatCsvHeader(options_.unit, csvColumns_));
 
     if (!options_.plot.empty()) {
         // What plot gathers from a file, gathered as the run goes: memory
@@ -153,12 +158,15 @@ int RunSession::begin()
         plot_->date = run_.startedUtc.substr(0, 10);
         plot_->powerMinimum = run_.limits.minimum;
         plot_->powerMaximum = run_.limits.maximum;
-        if (options_.offsetDb != 0.0) {
+        plot_->simulated = CommandDriverSimulated(driver_);
+        if (csvColumns_.offset) {
             // The limits are the sensor's; the readings carry the offset.
             plot_->offsetDb = options_.offsetDb;
             plot_->powerMinimum += options_.offsetDb;
             plot_->powerMaximum += options_.offsetDb;
         }
+        plot_->startRun(RunFileUtc(run_.startedUtc));
+        plot_->setRunLimits(verdictLimits_, csvColumns_.offset ? options_.offsetDb : std::numeric_limits<double>::quiet_NaN());
     }
     return ExitSuccess;
 }
@@ -224,11 +232,12 @@ ReadingRunHandlers RunSession::handlers()
         // before the offset.
         ReadingLine line{reading.index, reading.utc, reading.seconds, reading.dbm + options_.offsetDb,
                          LimitFlagOf(reading.dbm, run_.limits.minimum, run_.limits.maximum)};
+        line.pass = PassFlagOf(line.dbm, verdictLimits_);
         records_.tie(reading.index, true);
         progress_.clear();
         // Only a reading that reached the output counts, in the summary
         // and in the chart.
-        if (!records_.write(RunSessionReading(options_, line, run_.limits)))
+        if (!records_.write(RunSessionReading(options_, line, run_.limits, csvColumns_)))
             return false;
         statistics_.add(line.dbm, line.flag != LimitFlag::Inside);
         judge_.add(line.index, line.dbm);
@@ -297,6 +306,16 @@ void RunSession::closeRecords(const RunStop &stop, const LimitVerdict &verdict)
 bool RunSession::showSummary(const RunStop &stop, const LimitVerdict &verdict)
 {
     bool recordsOnStdout = keepsRecords_ && !out_.isFile();
+    if ((recordsOnStdout || out_.sameAsStandardOutput()) && verdictLimits_.given && options_.format != OutputFormat::Text) {
+        // Data on stdout has no room for people: the verdict goes to stderr.
+        std::string said = FormatTextVerdict(verdictLimits_, verdict, statistics_.count());
+        said.pop_back();
+        said.replace(0, said.find_first_not_of(' ', 6), "limits "); // the summary's column is no column here
+        if (verdict.pass)
+            SayNote(said);
+        else
+            SayError(said);
+    }
     if (recordsOnStdout || out_.sameAsStandardOutput())
         return true;
     // The records are elsewhere; the screen gets the summary.

@@ -85,6 +85,7 @@ private:
     RunDescription run_;
     ReadingStatistics statistics_;
     LimitJudge judge_{verdictLimits_};
+    CsvColumns csvColumns_; /* the offset's and the limits' columns */
     DriverIdentity driver_;
     std::unique_ptr<PlotData> plot_; /* the chart's, when one is drawn: bounded */
     double sensorAwaySeconds_ = 0.0;

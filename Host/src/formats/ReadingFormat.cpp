@@ -33,8 +33,10 @@ LimitFlag LimitFlagOf(double dbm, double minimum, double maximum)
     return LimitFlag::Inside;
 }
 
-static const char *LimitFlagName(LimitFlag flag)
+static const char *LimitFlagName(LimitFlag flag, PassFlag pass)
 {
+    if (flag == LimitFlag::Inside && pass != PassFlag::Inside)
+        return pass == PassFlag::Low ? "low" : "high";
     switch (flag) {
     case LimitFlag::BelowMinimum:
         return "below_minimum";
@@ -134,7 +136,7 @@ std::string FormatTextVerdict(const PassLimits &limits, const LimitVerdict &verd
                        " dBm on " + (limits.rule == LimitRule::Mean ? "the mean" : "every reading") + ": " +
                        (verdict.pass ? "PASS" : "FAIL");
     auto where = [&](double dbm) {
-        if (std::isnan(dbm))
+        if (std::isnan(dbm) || LimitWithin(dbm, limits.low, limits.high))
             return std::string();
         if (dbm < limits.low)
             return ", below " + FormatNumber("%g", limits.low);
@@ -157,17 +159,24 @@ std::string FormatTextVerdict(const PassLimits &limits, const LimitVerdict &verd
            " of " + std::to_string(readings) + " outside)\n";
 }
 
-std::string FormatCsvHeader(PowerUnit unit, bool offsetColumn)
+std::string FormatCsvHeader(PowerUnit unit, const CsvColumns &columns)
 {
-    const char *column = unit == PowerUnit::Milliwatt ? "mw" : unit == PowerUnit::Watt ? "w" : "dbm";
-    return std::string("index,time_utc,time_s,") + column + ",flag" + (offsetColumn ? ",offset_db" : "") + "\n";
+    const char *power = unit == PowerUnit::Milliwatt ? "mw" : unit == PowerUnit::Watt ? "w" : "dbm";
+    return std::string("index,time_utc,time_s,") + power + ",flag" + (columns.offset ? ",offset_db" : "") +
+           (columns.limits.given ? ",limit_low_dbm,limit_high_dbm,limit_on" : "") + "\n";
 }
 
-std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit, bool offsetColumn, double offsetDb)
+std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit, const CsvColumns &columns)
 {
-    return std::to_string(reading.index) + "," + reading.utc + "," + FormatNumber("%.3f", reading.seconds) + "," +
-           FormatInUnit(reading.dbm, unit, "%.6f", "%.9g") + "," + LimitFlagName(reading.flag) +
-           (offsetColumn ? "," + FormatNumber("%.10g", offsetDb) : std::string()) + "\n";
+    std::string row = std::to_string(reading.index) + "," + reading.utc + "," + FormatNumber("%.3f", reading.seconds) +
+                      "," + FormatInUnit(reading.dbm, unit, "%.6f", "%.9g") + "," +
+                      LimitFlagName(reading.flag, reading.pass);
+    if (columns.offset)
+        row += "," + FormatNumber("%.10g", columns.offsetDb);
+    if (columns.limits.given)
+        row += "," + FormatNumber("%.10g", columns.limits.low) + "," + FormatNumber("%.10g", columns.limits.high) +
+               (columns.limits.rule == LimitRule::Mean ? ",mean" : ",every");
+    return row + "\n";
 }
 
 std::string FormatJsonRun(const RunDescription &run)
@@ -185,7 +194,9 @@ std::string FormatJsonRun(const RunDescription &run)
 
 std::string FormatJsonReading(const ReadingLine &reading)
 {
-    std::string flag = reading.flag == LimitFlag::Inside ? "null" : std::string("\"") + LimitFlagName(reading.flag) + "\"";
+    std::string flag = reading.flag == LimitFlag::Inside && reading.pass == PassFlag::Inside
+                           ? "null"
+                           : std::string("\"") + LimitFlagName(reading.flag, reading.pass) + "\"";
     return "{\"type\":\"reading\",\"index\":" + std::to_string(reading.index) +
            ",\"time_utc\":\"" + reading.utc + "\",\"time_s\":" + FormatJsonNumber("%.3f", reading.seconds) +
            ",\"dbm\":" + FormatJsonNumber("%.6f", reading.dbm) + ",\"status\":\"" +
@@ -209,7 +220,7 @@ std::string FormatJsonSummary(const ReadingStatistics &statistics, const RunStop
     return "{\"type\":\"summary\",\"readings\":" + std::to_string(statistics.count()) +
            ",\"failed\":" + std::to_string(statistics.failed()) +
            ",\"infinite\":" + std::to_string(statistics.outOfRange()) +
-           ",\"outside_limits\":" + std::to_string(statistics.outsideLimits()) +
+           ",\"outside_plugin_range\":" + std::to_string(statistics.outsideLimits()) +
            ",\"mean_dbm\":" + FormatJsonNumber("%.6f", statistics.meanDbm()) +
            ",\"mean_mw\":" + FormatJsonNumber("%.9g", statistics.meanMilliwatts()) +
            ",\"min_dbm\":" + FormatJsonNumber("%.6f", statistics.minimumDbm()) +

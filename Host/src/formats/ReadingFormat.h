@@ -18,6 +18,7 @@ struct ReadingLine {
     double seconds = 0.0;  /* since the start of the run */
     double dbm = 0.0;
     LimitFlag flag = LimitFlag::Inside;
+    PassFlag pass = PassFlag::Inside; /* against --limits, with --limit-on every */
 };
 
 /* ---- Text ------------------------------------------------------------------
@@ -38,18 +39,27 @@ std::string FormatTextVerdict(const PassLimits &limits, const LimitVerdict &verd
  * Header "index,time_utc,time_s,dbm,flag" (the power column "mw" or "w"
  * in those units); a NaN or infinite reading is written "nan", "-inf" or
  * "inf", which spreadsheet and numeric libraries read back; flag is empty,
- * "below_minimum" or "above_maximum". A run with an offset has one more
- * column, "offset_db", the offset already added to the power on that row. */
-std::string FormatCsvHeader(PowerUnit unit, bool offsetColumn = false);
-std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit, bool offsetColumn = false,
-                             double offsetDb = 0.0);
+ * "below_minimum" or "above_maximum" (the plug-in's range), or with
+ * --limit-on every "low" or "high" (outside --limits). A run given
+ * --offset has one more column, "offset_db", the offset already added to
+ * the power on that row; a run given --limits three more,
+ * "limit_low_dbm", "limit_high_dbm" and "limit_on" ("mean", "every"), so
+ * that a reader can judge the run again. */
+struct CsvColumns {
+    bool offset = false;
+    double offsetDb = 0.0;
+    PassLimits limits; /* given: the limit columns */
+};
+std::string FormatCsvHeader(PowerUnit unit, const CsvColumns &columns = CsvColumns());
+std::string FormatCsvReading(const ReadingLine &reading, PowerUnit unit, const CsvColumns &columns = CsvColumns());
 
 /* ---- JSON Lines ------------------------------------------------------------
  * One object a line. The run starts with one object of "type" "run" (the
  * instrument and its limits). A reading that is not a number has "dbm":
  * null; its "status" says which ("ok", "failed", "-inf", "+inf"); "flag" is
- * null, "below_minimum" or "above_maximum". The run ends with one object of
- * "type" "summary": "stopped" is "completed", "interrupted" (with the
+ * null or as CSV's. The run ends with one object of
+ * "type" "summary" ("outside_plugin_range" counts the readings flagged
+ * beyond the plug-in's range): "stopped" is "completed", "interrupted" (with the
  * "signal"), "output_failed" or "sensor_lost" (with "sensor_away_s"); with
  * --limits it carries "limit_low_dbm", "limit_high_dbm", "limit_on" ("mean",
  * "every"), "verdict" ("pass", "fail") and the deciding figure,

@@ -1,5 +1,7 @@
 #include "plot/PlotData.h"
 
+#include "readings/LimitVerdict.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,12 +33,63 @@ void PlotData::startRun(double startUtc)
     pendingStart_ = startUtc;
 }
 
+void PlotData::setRunLimits(const PassLimits &limits, double offsetDb)
+{
+    nextSet_ = true;
+    next_.limits = limits;
+    next_.offsetDb = offsetDb;
+}
+
+void PlotData::recordVerdict(const PassLimits &limits, bool pass)
+{
+    if (runList_.empty())
+        return;
+    current().limits = limits;
+    current().recordedVerdict = pass ? 1 : 0;
+}
+
+bool PlotData::anyLimits() const
+{
+    for (const PlotDataRun &run : runList_) {
+        if (run.limits.given)
+            return true;
+    }
+    return false;
+}
+
+bool PlotData::passes() const
+{
+    for (const PlotDataRun &run : runList_) {
+        if (!run.limits.given)
+            continue;
+        bool pass = false;
+        if (run.limits.rule == LimitRule::Every) {
+            pass = run.count > 0 && run.outside == 0;
+        } else {
+            double mean = run.finite > 0 ? 10.0 * std::log10(run.sumMw / static_cast<double>(run.finite))
+                                         : std::numeric_limits<double>::quiet_NaN();
+            pass = LimitWithin(mean, run.limits.low, run.limits.high);
+        }
+        if (run.recordedVerdict >= 0)
+            pass = run.recordedVerdict == 1;
+        if (!pass)
+            return false;
+    }
+    return true;
+}
+
 void PlotData::merge(PlotDataBucket &into, const PlotDataBucket &b)
 {
     if (b.count == 0)
         return;
     into.count += b.count;
     into.failed += b.failed;
+    into.outside += b.outside;
+    into.finite += b.finite;
+    into.sumMw += b.sumMw;
+    if (PlotDataNone(into.firstOutside) ||
+        (!PlotDataNone(b.firstOutside) && b.firstOutside.index < into.firstOutside.index))
+        into.firstOutside = b.firstOutside;
     if (PlotDataNone(into.first) || (!PlotDataNone(b.first) && b.first.index < into.first.index))
         into.first = b.first;
     if (PlotDataNone(into.lowest) || (!PlotDataNone(b.lowest) && b.lowest.dbm < into.lowest.dbm))
@@ -89,7 +142,7 @@ void PlotData::gap(double from, double to)
     }
 }
 
-void PlotData::add(double seconds, double dbm, double utc)
+void PlotData::add(double seconds, double dbm, double utc, PassFlag flag)
 {
     if (!std::isfinite(seconds)) {
         // Counted, but with no time it has no place on the chart.
@@ -110,6 +163,18 @@ void PlotData::add(double seconds, double dbm, double utc)
             runStarts_.push_back(offset_);
         }
         ++runs_;
+        if (runList_.size() < PlotDataMostRuns) {
+            runList_.push_back(nextSet_ ? next_ : PlotDataRun());
+            if (!nextSet_ && runList_.size() > 1) {
+                // A run that names none keeps the last one's (CSV rows give
+                // them again before the first reading).
+                runList_.back().limits = runList_[runList_.size() - 2].limits;
+                runList_.back().offsetDb = runList_[runList_.size() - 2].offsetDb;
+            }
+            runList_.back().from = offset_ + seconds;
+        }
+        next_ = PlotDataRun();
+        nextSet_ = false;
         runPending_ = false;
         pendingStart_ = std::numeric_limits<double>::quiet_NaN();
         anyInRun_ = false;
@@ -126,8 +191,20 @@ void PlotData::add(double seconds, double dbm, double utc)
     lastX_ = x;
 
     bool outside = std::isfinite(dbm) && (dbm < powerMinimum || dbm > powerMaximum);
-    statistics_.add(dbm, outside);
+    // Linear power once a reading: the file's, the run's and the column's means.
+    double mw = statistics_.add(dbm, outside);
     PlotDataPoint point{x, dbm, count_, runs_};
+    PlotDataRun &run = current();
+    bool judged = run.limits.given && run.limits.rule == LimitRule::Every;
+    bool failsLimits = judged ? !LimitWithin(dbm, run.limits.low, run.limits.high) : flag != PassFlag::Inside;
+    point.outsideLimits = failsLimits && std::isfinite(dbm);
+    run.to = x;
+    ++run.count;
+    run.outside += failsLimits ? 1 : 0;
+    if (std::isfinite(dbm)) {
+        ++run.finite;
+        run.sumMw += mw;
+    }
     ++count_;
     earliest_ = anyTime_ ? std::min(earliest_, x) : x;
     latest_ = anyTime_ ? std::max(latest_, x) : x;
@@ -149,10 +226,14 @@ void PlotData::add(double seconds, double dbm, double utc)
     PlotDataBucket &bucket = buckets_[at];
     if (bucket.count++ == 0)
         bucket.first = point; // readings come in file order
+    if (failsLimits && std::isfinite(dbm) && bucket.outside++ == 0)
+        bucket.firstOutside = point;
     if (!std::isfinite(dbm)) {
         if (bucket.failed++ == 0)
             bucket.firstFailed = point;
     } else {
+        ++bucket.finite;
+        bucket.sumMw += mw;
         if (PlotDataNone(bucket.lowest) || dbm < bucket.lowest.dbm)
             bucket.lowest = point;
         if (PlotDataNone(bucket.highest) || dbm > bucket.highest.dbm)

@@ -9,6 +9,7 @@
 
 #include "readings/BoundedSummary.h"
 #include "readings/ReadingStatistics.h"
+#include "readings/ReadingTypes.h"
 
 #include <cstddef>
 #include <limits>
@@ -30,16 +31,38 @@ struct PlotDataPoint {
     double dbm = 0.0;
     long long index = -1; /* -1: none */
     int run = 0;
+    bool outsideLimits = false; /* outside its run's --limits, with --limit-on every */
 };
 
 struct PlotDataBucket {
     long long count = 0;
-    long long failed = 0; /* no number: failed or infinite */
+    long long failed = 0;  /* no number: failed or infinite */
+    long long outside = 0; /* outside its run's --limits, with --limit-on every */
+    long long finite = 0;
+    double sumMw = 0.0;    /* of the finite readings: their mean in linear power */
     PlotDataPoint first;
     PlotDataPoint lowest;
     PlotDataPoint highest;
     PlotDataPoint firstFailed;
+    PlotDataPoint firstOutside;
 };
+
+/* One run of a file as the chart judges and labels it: its offset, its
+ * --limits and what decides its verdict. */
+struct PlotDataRun {
+    double from = 0.0; /* x of its first and last reading */
+    double to = 0.0;
+    double offsetDb = std::numeric_limits<double>::quiet_NaN(); /* NaN: none recorded */
+    PassLimits limits;
+    long long count = 0;
+    long long finite = 0;
+    double sumMw = 0.0;
+    long long outside = 0;     /* Every: readings outside, failed ones included */
+    int recordedVerdict = -1;  /* the file's own verdict: 1 pass, 0 fail, -1 none */
+};
+
+/* Runs of an appended file kept apart; later ones are told with the last. */
+constexpr std::size_t PlotDataMostRuns = 64;
 
 /* A time without readings, on the chart's axis. */
 struct PlotDataOutage {
@@ -60,6 +83,8 @@ public:
     /* The offset the readings carry (read --offset), NaN when the file
      * names none. The limits above are already shifted by it. */
     double offsetDb = std::numeric_limits<double>::quiet_NaN();
+    /* The readings came from the simulated sensor: the chart says so. */
+    bool simulated = false;
 
     /* A new run begins (a "run" record, the time going back); its start on
      * the wall clock in seconds since 1970, NaN when unknown. The first
@@ -67,7 +92,16 @@ public:
     void startRun(double startUtc);
     /* A reading, seconds since its run's start; utc its wall-clock time,
      * NaN when unknown. */
-    void add(double seconds, double dbm, double utc = std::numeric_limits<double>::quiet_NaN());
+    void add(double seconds, double dbm, double utc = std::numeric_limits<double>::quiet_NaN(),
+             PassFlag flag = PassFlag::Inside);
+    /* The offset and --limits of the run the next reading starts; a
+     * reading outside limits with rule Every is counted and marked.
+     * Without limits known while reading, add()'s flag says where a
+     * reading lies. */
+    void setRunLimits(const PassLimits &limits, double offsetDb);
+    /* The limits and the verdict the file records for the current run at
+     * its end. */
+    void recordVerdict(const PassLimits &limits, bool pass);
     /* Whether a reading seconds into its run starts a new run: only then
      * does add() need its wall-clock time. */
     bool startsRun(double seconds) const { return runs_ == 0 || runPending_ || (anyInRun_ && seconds < lastSeconds_); }
@@ -77,6 +111,13 @@ public:
     const ReadingStatistics &statistics() const { return statistics_; }
     long long count() const { return count_; }
     int runs() const { return runs_; }
+    /* The runs, at most PlotDataMostRuns. */
+    const std::vector<PlotDataRun> &runList() const { return runList_; }
+    /* Whether any run has --limits, and whether all those pass: a run
+     * on its mean, or on every reading; the file's own verdict where the
+     * run cannot be judged again. */
+    bool anyLimits() const;
+    bool passes() const;
     /* Several runs placed by their wall-clock starts. */
     bool wallClock() const { return runs_ > 1 && firstStartKnown_; }
     /* The first run's start, seconds since 1970 (NaN when unknown). */
@@ -138,6 +179,10 @@ private:
     std::vector<PlotDataBucket> buckets_;
     double bucketWidth_ = 1.0 / static_cast<double>(PlotDataBuckets);
     BoundedSummary intervals_;
+    std::vector<PlotDataRun> runList_;
+    PlotDataRun next_; /* limits and offset waiting for the next run */
+    bool nextSet_ = false;
+    PlotDataRun &current() { return runList_.back(); }
     std::vector<PlotDataOutage> gaps_; /* the longest gaps, and those the file reports */
     double shortestKept_ = 0.0;        /* of gaps_ the file does not report */
 };

@@ -1,5 +1,7 @@
 #include "plot/PlotFrame.h"
 
+#include "plot/ClockAxis.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -18,6 +20,8 @@ constexpr double PlotAreaHeight = 376.0;
  * chart can show. */
 constexpr double PlotLargestPower = 1.0e9;
 constexpr double PlotLargestTime = 1.0e12;
+/* Beyond a few years clock ticks say little: seconds it is. */
+constexpr double PlotLargestClockSpan = 1.0e8;
 
 /* A flat run still spans this much, so that its noise is not blown up. */
 constexpr double PlotSmallestPowerSpan = 0.1;
@@ -111,10 +115,24 @@ PlotFrame SvgPlotFrame(const PlotData &data)
     // Time from the start of the run; a single instant still spans a second.
     frame.timeFrom = std::min(0.0, earliest);
     frame.timeTo = latest;
-    if (!data.anyTime() || earliest == latest || latest - frame.timeFrom < 1e-3)
-        frame.timeTo = std::max(frame.timeFrom + 1.0, latest * 2);
-    PlotRound(frame.timeFrom, frame.timeTo, frame.timeStep, 8.0);
+    if (data.anyTime() && std::isfinite(data.firstStart()) && latest - frame.timeFrom >= ClockAxisShortestRun &&
+        latest - frame.timeFrom < PlotLargestClockSpan) {
+        // Clock time, the axis ending at the last reading.
+        frame.clockStart = data.firstStart();
+        frame.timeStep = ClockAxisStep(latest - frame.timeFrom, 8.0);
+    } else {
+        if (!data.anyTime() || earliest == latest || latest - frame.timeFrom < 1e-3)
+            frame.timeTo = std::max(frame.timeFrom + 1.0, latest * 2);
+        PlotRound(frame.timeFrom, frame.timeTo, frame.timeStep, 8.0);
+    }
 
+    // The limits a run is judged by are in sight.
+    for (const PlotDataRun &run : data.runList()) {
+        if (!run.limits.given || !data.anyPower())
+            continue;
+        lowest = std::min(lowest, PlotClamp(run.limits.low, PlotLargestPower));
+        highest = std::max(highest, PlotClamp(run.limits.high, PlotLargestPower));
+    }
     if (!data.anyPower()) {
         // Nothing to fit: the plug-in's range if known, else any.
         bool limits = std::isfinite(data.powerMinimum) && std::isfinite(data.powerMaximum) &&

@@ -6,6 +6,7 @@
 #include "plot/PlotData.h"
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ struct PlotFrame {
     double powerTo = 1.0;   /* dBm, at top */
     double timeStep = 1.0;  /* between ticks */
     double powerStep = 1.0;
+    /* The time axis in clock time: the UTC of time 0, seconds since 1970;
+     * NaN for seconds since the start (runs of a few seconds, or of no
+     * known start). */
+    double clockStart = std::numeric_limits<double>::quiet_NaN();
+    bool clock() const { return clockStart == clockStart; }
 };
 
 /* The frame of a chart: round-numbered ranges that hold every finite

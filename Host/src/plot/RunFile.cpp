@@ -111,9 +111,9 @@ private:
         return false;
     }
 
-    void add(double seconds, double dbm, double utc)
+    void add(double seconds, double dbm, double utc, PassFlag flag)
     {
-        data_.add(seconds, dbm, utc);
+        data_.add(seconds, dbm, utc, flag);
     }
 
     /* ---- CSV ---------------------------------------------------------------- */
@@ -142,7 +142,7 @@ private:
         split(line);
         columns_ = fields_.size();
         names_.assign(fields_.begin(), fields_.end());
-        time_ = utc_ = power_ = offset_ = columns_;
+        time_ = utc_ = power_ = offset_ = low_ = high_ = rule_ = flag_ = columns_;
         unit_ = RunFileUnit::Dbm;
         for (std::size_t i = 0; i < columns_; ++i) {
             std::string_view name = fields_[i];
@@ -152,6 +152,14 @@ private:
                 utc_ = i;
             else if (name == "offset_db")
                 offset_ = i;
+            else if (name == "limit_low_dbm")
+                low_ = i;
+            else if (name == "limit_high_dbm")
+                high_ = i;
+            else if (name == "limit_on")
+                rule_ = i;
+            else if (name == "flag")
+                flag_ = i;
             else if (power_ == columns_ && (name == "dbm" || name == "mw" || name == "w")) {
                 power_ = i;
                 unit_ = name == "dbm" ? RunFileUnit::Dbm : name == "mw" ? RunFileUnit::Milliwatt : RunFileUnit::Watt;
@@ -194,17 +202,41 @@ private:
         }
         dbm = RunFileToDbm(dbm, unit_);
         double utc = RunFileNotANumber;
-        double offset = 0.0;
-        if (offset_ != columns_ && data_.count() == 0 && RunFileNumber(fields_[offset_], offset))
+        double offset = RunFileNotANumber;
+        if (offset_ != columns_ && !RunFileNumber(fields_[offset_], offset))
+            offset = RunFileNotANumber;
+        if (data_.count() == 0)
             data_.offsetDb = offset;
         if (utc_ != columns_) {
             if (data_.count() == 0)
                 data_.date = UtcDate(fields_[utc_]);
-            if (data_.startsRun(seconds))
-                utc = RunFileUtc(fields_[utc_]);
         }
-        add(seconds, dbm, utc);
+        if (data_.startsRun(seconds)) {
+            // Each run of an appended file is judged and labelled by its own.
+            if (utc_ != columns_)
+                utc = RunFileUtc(fields_[utc_]);
+            data_.setRunLimits(limits(), offset);
+        }
+        add(seconds, dbm, utc, flag_ == columns_ ? PassFlag::Inside : passFlag(fields_[flag_]));
         return true;
+    }
+
+    static PassFlag passFlag(std::string_view flag)
+    {
+        return flag == "low" ? PassFlag::Low : flag == "high" ? PassFlag::High : PassFlag::Inside;
+    }
+
+    /* The row's --limits; none unless all three columns say them. */
+    PassLimits limits() const
+    {
+        PassLimits limits;
+        if (low_ == columns_ || high_ == columns_ || rule_ == columns_)
+            return limits;
+        std::string_view rule = fields_[rule_];
+        limits.given = RunFileNumber(fields_[low_], limits.low) && RunFileNumber(fields_[high_], limits.high) &&
+                       (rule == "mean" || rule == "every");
+        limits.rule = rule == "every" ? LimitRule::Every : LimitRule::Mean;
+        return limits;
     }
 
     /* ---- JSON Lines --------------------------------------------------------- */
@@ -239,6 +271,9 @@ private:
     {
         std::string_view started = text(record, "started_utc");
         data_.startRun(RunFileUtc(started));
+        data_.setRunLimits(PassLimits(), limit(record, "offset_db"));
+        if (const rapidjson::Value *driver = JsonMember(record, "driver_identity"))
+            data_.simulated = data_.simulated || (driver->IsString() && std::string_view(driver->GetString()).find("simulated") != std::string_view::npos);
         if (seenRun_)
             return; // appended runs: the first one names them
         seenRun_ = true;
@@ -254,6 +289,22 @@ private:
         data_.date = UtcDate(started);
     }
 
+    /* The run's --limits and verdict, recorded at its end. */
+    void summary(const rapidjson::Value &record)
+    {
+        PassLimits limits;
+        limits.low = limit(record, "limit_low_dbm");
+        limits.high = limit(record, "limit_high_dbm");
+        std::string_view rule = text(record, "limit_on");
+        limits.given = std::isfinite(limits.low) && std::isfinite(limits.high) && (rule == "mean" || rule == "every");
+        if (!limits.given)
+            return;
+        limits.rule = rule == "every" ? LimitRule::Every : LimitRule::Mean;
+        std::string_view verdict = text(record, "verdict");
+        if (verdict == "pass" || verdict == "fail")
+            data_.recordVerdict(limits, verdict == "pass");
+    }
+
     /* The members a reading is read by, found in one pass over it. */
     struct Members {
         const rapidjson::Value *type = nullptr;
@@ -262,6 +313,7 @@ private:
         const rapidjson::Value *status = nullptr;
         const rapidjson::Value *utc = nullptr;
         const rapidjson::Value *state = nullptr;
+        const rapidjson::Value *flag = nullptr;
     };
 
     static void members(const rapidjson::Value &record, Members &found)
@@ -274,6 +326,7 @@ private:
                                             : name == "status"   ? &found.status
                                             : name == "time_utc" ? &found.utc
                                             : name == "state"    ? &found.state
+                                            : name == "flag"     ? &found.flag
                                                                  : nullptr;
             if (slot != nullptr && *slot == nullptr)
                 *slot = &member->value;
@@ -311,7 +364,9 @@ private:
         std::string_view utc = text(found.utc);
         if (data_.count() == 0 && !seenRun_)
             data_.date = UtcDate(utc);
-        add(seconds, dbm, data_.startsRun(seconds) ? RunFileUtc(utc) : RunFileNotANumber);
+        std::string_view flag = text(found.flag);
+        add(seconds, dbm, data_.startsRun(seconds) ? RunFileUtc(utc) : RunFileNotANumber,
+            flag == "low" ? PassFlag::Low : flag == "high" ? PassFlag::High : PassFlag::Inside);
         return true;
     }
 
@@ -339,6 +394,8 @@ private:
             return reading(found);
         if (type == "run")
             runRecord(value);
+        else if (type == "summary")
+            summary(value);
         else if (type == "sensor" && text(found.state) == "lost")
             data_.sensorLost();
         return true;
@@ -361,6 +418,10 @@ private:
     std::size_t utc_ = 0;
     std::size_t power_ = 0;
     std::size_t offset_ = 0;
+    std::size_t low_ = 0;
+    std::size_t high_ = 0;
+    std::size_t rule_ = 0;
+    std::size_t flag_ = 0;
     RunFileUnit unit_ = RunFileUnit::Dbm;
 };
 

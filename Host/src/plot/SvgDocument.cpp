@@ -1,6 +1,7 @@
 #include "plot/SvgDocument.h"
 
 #include "formats/UtcTime.h"
+#include "plot/ClockAxis.h"
 #include "plot/SvgText.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@ const char *const SvgPlotFailedColour = "#d62728";
 const char *const SvgPlotOutsideColour = "#e67e00";
 const char *const SvgPlotLimitColour = "#b0302f";
 const char *const SvgPlotBreakColour = "#6a3d9a";
+const char *const SvgPlotPassColour = "#1b7f3a";
+const char *const SvgPlotBandColour = "#9ab8dc";
 
 namespace {
 
@@ -37,8 +40,64 @@ struct SvgPlotLevel {
 } // namespace
 
 SvgDocument::SvgDocument(const PlotData &data)
-    : data_(data), frame_(SvgPlotFrame(data)), statistics_(data.statistics())
+    : data_(data), frame_(SvgPlotFrame(data)), statistics_(data.statistics()), outages_(data.outages())
 {
+    for (const PlotDataPoint &point : data.points())
+        anyOutsideLimits_ = anyOutsideLimits_ || (data.whole() && point.outsideLimits);
+    for (const PlotDataBucket &bucket : data.buckets())
+        anyOutsideLimits_ = anyOutsideLimits_ || (!data.whole() && bucket.outside > 0);
+}
+
+/* "offset +30 dB"; for appended runs of other offsets each in turn
+ * ("offsets +30, +20 dB"); empty when no run has one other than 0. */
+std::string SvgDocument::offsets(const std::string &separator) const
+{
+    std::vector<double> distinct;
+    bool any = std::isfinite(data_.offsetDb) && data_.offsetDb != 0.0;
+    for (const PlotDataRun &run : data_.runList()) {
+        if (!std::isfinite(run.offsetDb))
+            continue;
+        any = any || run.offsetDb != 0.0;
+        if (distinct.empty() || distinct.back() != run.offsetDb)
+            distinct.push_back(run.offsetDb);
+    }
+    if (distinct.empty() && std::isfinite(data_.offsetDb))
+        distinct.push_back(data_.offsetDb);
+    if (!any)
+        return std::string();
+    std::string text = separator + (distinct.size() > 1 ? "offsets " : "offset ");
+    for (std::size_t i = 0; i < distinct.size() && i < 4; ++i)
+        text += (i > 0 ? ", " : "") + std::string(distinct[i] > 0.0 ? "+" : "") + SvgPlotShort(distinct[i]);
+    return text + (distinct.size() > 4 ? ", ..." : "") + " dB";
+}
+
+/* Each run's --limits as a light band over its own time, its bounds as
+ * lines; the first run's bounds, and others that differ, labelled. */
+void SvgDocument::drawLimits()
+{
+    if (!data_.anyLimits())
+        return;
+    svg_ += std::string("<g class=\"limits\" fill=\"") + SvgPlotPassColour + "\" fill-opacity=\"0.08\" stroke=\"" +
+            SvgPlotLimitColour + "\" stroke-width=\"1.2\" stroke-dasharray=\"9 3 2 3\">\n";
+    const std::vector<PlotDataRun> &runs = data_.runList();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const PlotDataRun &run = runs[i];
+        if (!run.limits.given)
+            continue;
+        // A run's band reaches to the next one's start, the last to the edge.
+        double from = runs.size() == 1 ? frame_.left : x(run.from);
+        double to = i + 1 < runs.size() ? x(runs[i + 1].from) : right();
+        if (i == 0)
+            from = frame_.left;
+        double top = y(run.limits.high);
+        double low = y(run.limits.low);
+        svg_ += "<rect class=\"limits\" x=\"" + SvgPlotCoordinate(from) + "\" y=\"" + SvgPlotCoordinate(top) +
+                "\" width=\"" + SvgPlotCoordinate(std::max(0.0, to - from)) + "\" height=\"" +
+                SvgPlotCoordinate(std::max(0.0, low - top)) + "\" stroke=\"none\"/>\n";
+        line("limit", from, top, to, top, "");
+        line("limit", from, low, to, low, "");
+    }
+    svg_ += "</g>\n";
 }
 
 std::string SvgDocument::render()
@@ -57,6 +116,7 @@ std::string SvgDocument::render()
     drawAxes();
     drawOutages();
     drawRunBreaks();
+    drawLimits();
     drawLevels();
     drawReadings(drawn);
     drawLegend(drawn.points.size());
@@ -81,9 +141,12 @@ bool SvgDocument::outside(double dbm) const
     return std::isfinite(dbm) && (dbm < data_.powerMinimum || dbm > data_.powerMaximum);
 }
 
-/* "time (s)"; for several runs, from the first one's start. */
+/* "time (UTC)" on the clock; "time (s)" since the start for a short run,
+ * or from the first run's start for several. */
 std::string SvgDocument::timeAxisTitle() const
 {
+    if (frame_.clock())
+        return data_.runs() > 1 ? "time (UTC), runs on the wall clock" : "time (UTC)";
     if (!data_.wallClock())
         return "time (s)";
     // The system clock counts nanoseconds in 64 bits: about 292 years
@@ -95,10 +158,32 @@ std::string SvgDocument::timeAxisTitle() const
     return "time (s) from " + SvgPlotText(FormatUtc(start)) + ", runs on the wall clock";
 }
 
+/* The instrument, "simulated" when it was, the start and the length. */
 std::string SvgDocument::heading() const
 {
     std::string title = data_.instrument.empty() ? "power meter run" : data_.instrument;
-    return data_.date.empty() ? title : title + " \xe2\x80\x94 " + data_.date;
+    if (data_.simulated)
+        title += " (simulated)";
+    const std::string dash = " \xe2\x80\x94 ";
+    if (std::isfinite(data_.firstStart()) && data_.anyTime())
+        return title + dash + ClockAxisDateTime(data_.firstStart() + std::min(0.0, data_.earliest())) + " UTC, " +
+               ClockAxisLength(data_.latest() - std::min(0.0, data_.earliest()));
+    return data_.date.empty() ? title : title + dash + data_.date;
+}
+
+/* "PASS on the mean", "FAIL on every reading"; empty without --limits. */
+std::string SvgDocument::verdict() const
+{
+    if (!data_.anyLimits())
+        return std::string();
+    bool every = false;
+    bool mean = false;
+    for (const PlotDataRun &run : data_.runList()) {
+        every = every || (run.limits.given && run.limits.rule == LimitRule::Every);
+        mean = mean || (run.limits.given && run.limits.rule == LimitRule::Mean);
+    }
+    std::string on = every && mean ? "" : every ? " on every reading" : " on the mean";
+    return std::string(data_.passes() ? "PASS" : "FAIL") + on;
 }
 
 void SvgDocument::text(double atX, double atY, const std::string &xml, const std::string &attributes)
@@ -128,7 +213,13 @@ void SvgDocument::band(const char *kind, double from, double to)
 
 void SvgDocument::drawHeading()
 {
-    text(24, 32, SvgPlotText(heading(), 64), "class=\"title\" font-size=\"19\" font-weight=\"bold\" fill=\"#222222\"");
+    std::string judged = verdict();
+    text(24, 32, SvgPlotText(heading(), judged.empty() ? 80 : 64),
+         "class=\"title\" font-size=\"17\" font-weight=\"bold\" fill=\"#222222\"");
+    if (!judged.empty())
+        text(SvgPlotWidth - 24, 32, SvgPlotText(judged),
+             std::string("class=\"verdict\" font-size=\"17\" font-weight=\"bold\" text-anchor=\"end\" fill=\"") +
+                 (data_.passes() ? SvgPlotPassColour : SvgPlotFailedColour) + "\"");
     const std::string separator = "  \xc2\xb7  ";
     std::string figures = SvgPlotCount(statistics_.count(), "reading") + separator +
                           std::to_string(statistics_.failed()) + " failed";
@@ -138,8 +229,7 @@ void SvgDocument::drawHeading()
         figures += separator + std::to_string(statistics_.outsideLimits()) + " outside limits";
     if (data_.runs() > 1)
         figures += separator + std::to_string(data_.runs()) + " runs";
-    if (std::isfinite(data_.offsetDb) && data_.offsetDb != 0.0)
-        figures += separator + "offset " + (data_.offsetDb > 0.0 ? "+" : "") + SvgPlotDbm(data_.offsetDb) + " dB";
+    figures += offsets(separator);
     auto dbm = [](double value) { return std::isfinite(value) ? SvgPlotDbm(value) + " dBm" : "n/a"; };
     double spread = statistics_.standardDeviationDb();
     figures += separator + "mean " + dbm(statistics_.meanDbm()) + separator + "min " +
@@ -159,11 +249,18 @@ void SvgDocument::drawAxes()
     int powerDecimals = SvgPlotDecimals(frame_.powerStep);
     long timeTicks = std::lround((frame_.timeTo - frame_.timeFrom) / frame_.timeStep);
     long powerTicks = std::lround((frame_.powerTo - frame_.powerFrom) / frame_.powerStep);
+    std::vector<ClockTick> clockTicks;
+    if (frame_.clock()) {
+        clockTicks = ClockAxisTicks(frame_.clockStart, frame_.timeFrom, frame_.timeTo, frame_.timeStep);
+        timeTicks = 0;
+    }
     svg_ += "<g class=\"grid\" stroke=\"#e2e2e2\" stroke-width=\"1\">\n";
     for (long i = 1; i < timeTicks; ++i) {
         double at = SvgPlotX(frame_, frame_.timeFrom + static_cast<double>(i) * frame_.timeStep);
         line("grid", at, frame_.top, at, bottom(), "");
     }
+    for (const ClockTick &tick : clockTicks)
+        line("grid", SvgPlotX(frame_, tick.seconds), frame_.top, SvgPlotX(frame_, tick.seconds), bottom(), "");
     for (long i = 1; i < powerTicks; ++i) {
         double at = SvgPlotY(frame_, frame_.powerFrom + static_cast<double>(i) * frame_.powerStep);
         line("grid", frame_.left, at, right(), at, "");
@@ -176,10 +273,16 @@ void SvgDocument::drawAxes()
             SvgPlotNumber(frame_.timeTo, 6) + "\" data-power-from=\"" + SvgPlotNumber(frame_.powerFrom, 6) +
             "\" data-power-to=\"" + SvgPlotNumber(frame_.powerTo, 6) + "\"/>\n";
     svg_ += "<g class=\"ticks\" font-size=\"12\" fill=\"#333333\">\n";
-    for (long i = 0; i <= timeTicks; ++i) {
+    for (long i = 0; !frame_.clock() && i <= timeTicks; ++i) {
         double seconds = frame_.timeFrom + static_cast<double>(i) * frame_.timeStep;
         text(SvgPlotX(frame_, seconds), bottom() + 18, SvgPlotNumber(seconds, timeDecimals),
              "text-anchor=\"middle\"");
+    }
+    for (const ClockTick &tick : clockTicks) {
+        double at = SvgPlotX(frame_, tick.seconds);
+        text(at, bottom() + 18, tick.label, "text-anchor=\"middle\"");
+        if (!tick.date.empty())
+            text(at, bottom() + 31, tick.date, "class=\"date\" text-anchor=\"middle\" font-size=\"10\"");
     }
     for (long i = 0; i <= powerTicks; ++i) {
         double dbm = frame_.powerFrom + static_cast<double>(i) * frame_.powerStep;
@@ -187,7 +290,7 @@ void SvgDocument::drawAxes()
              "text-anchor=\"end\"");
     }
     svg_ += "</g>\n";
-    text(frame_.left + frame_.width / 2, bottom() + 42, timeAxisTitle(),
+    text(frame_.left + frame_.width / 2, bottom() + 46, timeAxisTitle(),
          "class=\"axis\" font-size=\"14\" fill=\"#222222\" text-anchor=\"middle\"");
     double middle = frame_.top + frame_.height / 2;
     text(24, middle, "power (dBm)",
@@ -214,6 +317,18 @@ void SvgDocument::drawLevels()
     };
     limit("limit", "plug-in max", data_.powerMaximum);
     limit("limit", "plug-in min", data_.powerMinimum);
+    std::vector<double> labelled;
+    for (const PlotDataRun &run : data_.runList()) {
+        if (!run.limits.given)
+            continue;
+        for (double bound : {run.limits.high, run.limits.low}) {
+            if (std::find(labelled.begin(), labelled.end(), bound) != labelled.end() || labelled.size() >= 4)
+                continue;
+            labelled.push_back(bound);
+            levels.push_back({"limit-label", (bound == run.limits.high ? "high " : "low ") + SvgPlotShort(bound), bound,
+                              SvgPlotLimitColour, ""});
+        }
+    }
     if (levels.empty())
         return;
     std::stable_sort(levels.begin(), levels.end(),
@@ -232,8 +347,9 @@ void SvgDocument::drawLevels()
     svg_ += "<g class=\"levels\" stroke-width=\"1.2\" font-size=\"12\">\n";
     for (const SvgPlotLevel &level : levels) {
         double at = y(level.dbm);
-        line(level.kind, frame_.left, at, right(), at,
-             std::string("stroke=\"") + level.colour + "\" stroke-dasharray=\"" + level.dashes + "\"");
+        if (*level.dashes != '\0') // the limits' lines are drawn run by run
+            line(level.kind, frame_.left, at, right(), at,
+                 std::string("stroke=\"") + level.colour + "\" stroke-dasharray=\"" + level.dashes + "\"");
         text(right() + 8, level.labelY, SvgPlotText(level.label),
              std::string("fill=\"") + level.colour + "\" stroke=\"none\"");
     }
@@ -255,20 +371,30 @@ void SvgDocument::drawLegend(std::size_t drawn)
     svg_ += "<line x1=\"" + SvgPlotCoordinate(left) + "\" y1=\"" + SvgPlotCoordinate(at) + "\" x2=\"" +
             SvgPlotCoordinate(left + 16) + "\" y2=\"" + SvgPlotCoordinate(at) + "\" stroke=\"" + SvgPlotTraceColour +
             "\" stroke-width=\"1.5\"/>\n";
-    svg_ += "<circle cx=\"" + SvgPlotCoordinate(left + 8) + "\" cy=\"" + SvgPlotCoordinate(at) + "\" r=\"2.6\" fill=\"" +
-            SvgPlotTraceColour + "\"/>\n";
-    label("reading");
+    if (data_.whole())
+        svg_ += "<circle cx=\"" + SvgPlotCoordinate(left + 8) + "\" cy=\"" + SvgPlotCoordinate(at) +
+                "\" r=\"2.6\" fill=\"" + SvgPlotTraceColour + "\"/>\n";
+    label(data_.whole() ? "reading" : "mean per column");
+    if (!data_.whole()) {
+        svg_ += "<rect x=\"" + SvgPlotCoordinate(left) + "\" y=\"" + SvgPlotCoordinate(at - 5) +
+                "\" width=\"16\" height=\"10\" fill=\"" + SvgPlotBandColour + "\" fill-opacity=\"0.55\"/>\n";
+        label("min to max");
+    }
     if (statistics_.valid() > 0) {
         svg_ += "<line x1=\"" + SvgPlotCoordinate(left) + "\" y1=\"" + SvgPlotCoordinate(at) + "\" x2=\"" +
                 SvgPlotCoordinate(left + 16) + "\" y2=\"" + SvgPlotCoordinate(at) + "\" stroke=\"" +
                 SvgPlotMeanColour + "\" stroke-width=\"1.2\" stroke-dasharray=\"7 4\"/>\n";
-        label("mean, averaged in linear power");
+        label(data_.whole() ? "mean, averaged in linear power" : "mean of the run");
     }
     if (statistics_.failed() + statistics_.outOfRange() > 0) {
-        svg_ += "<path d=\"M" + SvgPlotCoordinate(left + 8) + "," + SvgPlotCoordinate(at) +
-                "m-4,-4l8,8m0,-8l-8,8\" fill=\"none\" stroke=\"" + SvgPlotFailedColour +
-                "\" stroke-width=\"2\" stroke-linecap=\"round\"/>\n";
-        label("failed or infinite (no number)");
+        if (data_.whole())
+            svg_ += "<path d=\"M" + SvgPlotCoordinate(left + 8) + "," + SvgPlotCoordinate(at) +
+                    "m-4,-4l8,8m0,-8l-8,8\" fill=\"none\" stroke=\"" + SvgPlotFailedColour +
+                    "\" stroke-width=\"2\" stroke-linecap=\"round\"/>\n";
+        else
+            svg_ += "<path d=\"M" + SvgPlotCoordinate(left + 8) + "," + SvgPlotCoordinate(at + 7) +
+                    "v-14\" fill=\"none\" stroke=\"" + SvgPlotFailedColour + "\" stroke-width=\"2\"/>\n";
+        label(data_.whole() ? "failed or infinite (no number)" : "no number (by share)");
     }
     if (!data_.outages().empty()) {
         svg_ += "<rect x=\"" + SvgPlotCoordinate(left + 2) + "\" y=\"" + SvgPlotCoordinate(at - 6) +
@@ -285,13 +411,25 @@ void SvgDocument::drawLegend(std::size_t drawn)
         svg_ += "<path d=\"M" + SvgPlotCoordinate(left + 8) + "," + SvgPlotCoordinate(at) +
                 "m0,-5l5,5l-5,5l-5,-5z\" fill=\"" + SvgPlotOutsideColour +
                 "\" stroke=\"#7a4300\" stroke-width=\"0.8\"/>\n";
-        label("outside the plug-in's limits");
+        label("beyond the plug-in's range");
+    }
+    if (data_.anyLimits()) {
+        svg_ += "<rect x=\"" + SvgPlotCoordinate(left) + "\" y=\"" + SvgPlotCoordinate(at - 5) +
+                "\" width=\"16\" height=\"10\" fill=\"" + SvgPlotPassColour + "\" fill-opacity=\"0.12\" stroke=\"" +
+                SvgPlotLimitColour + "\" stroke-dasharray=\"4 2\"/>\n";
+        label("--limits");
+    }
+    if (anyOutsideLimits_) {
+        svg_ += "<circle cx=\"" + SvgPlotCoordinate(left + 8) + "\" cy=\"" + SvgPlotCoordinate(at) +
+                "\" r=\"5\" fill=\"none\" stroke=\"" + SvgPlotLimitColour + "\" stroke-width=\"1.5\"/>\n";
+        label("outside --limits");
     }
     svg_ += "</g>\n";
-    if (drawn < static_cast<std::size_t>(data_.count())) {
-        text(SvgPlotWidth - 24, bottom() + 42,
-             "drawn " + std::to_string(drawn) + " of " + std::to_string(static_cast<std::size_t>(data_.count())) +
-                 ": per pixel column first, min, max, failed",
+    (void)drawn;
+    if (!data_.whole()) {
+        text(SvgPlotWidth - 24, bottom() + 46,
+             SvgPlotCount(data_.count(), "reading") + " in " + std::to_string(static_cast<long>(frame_.width)) +
+                 " pixel columns, means in linear power",
              "class=\"reduced\" fill=\"#777777\" text-anchor=\"end\" font-size=\"11\"");
     }
 }

@@ -8,6 +8,7 @@
 #include "readings/ReadingStatistics.h"
 
 #include <string>
+#include <vector>
 
 /* The picture's size in SVG units. */
 constexpr double SvgPlotWidth = 960.0;
@@ -24,6 +25,8 @@ extern const char *const SvgPlotFailedColour;
 extern const char *const SvgPlotOutsideColour;
 extern const char *const SvgPlotLimitColour;
 extern const char *const SvgPlotBreakColour;
+extern const char *const SvgPlotPassColour;
+extern const char *const SvgPlotBandColour;
 
 class SvgDocument {
 public:
@@ -39,6 +42,8 @@ private:
     bool outside(double dbm) const;
 
     std::string heading() const;
+    std::string verdict() const;
+    std::string offsets(const std::string &separator) const;
     std::string timeAxisTitle() const;
     void text(double atX, double atY, const std::string &xml, const std::string &attributes);
     void line(const char *kind, double x1, double y1, double x2, double y2, const std::string &attributes);
@@ -48,6 +53,7 @@ private:
     void drawHeading();
     void drawAxes();
     void drawLevels();
+    void drawLimits();
     void drawLegend(std::size_t drawn);
 
     /* SvgReadings.cpp */
@@ -56,11 +62,15 @@ private:
     void drawDropouts(const PlotDrawn &drawn);
     void drawReadings(const PlotDrawn &drawn);
     void drawFailed(const PlotDrawn &drawn);
+    void drawColumns(const PlotDrawn &drawn);
+    bool acrossOutage(double from, double to) const;
 
     const PlotData &data_;
     PlotFrame frame_;
     const ReadingStatistics &statistics_;
     std::string svg_;
+    std::vector<PlotDataOutage> outages_;
+    bool anyOutsideLimits_ = false; /* a reading marked outside --limits */
 };
 
 #endif /* POWERMETER_HOST_SVG_DOCUMENT_H */

@@ -12,9 +12,11 @@ namespace {
 constexpr std::size_t SvgPlotMostDots = 600;
 
 /* A column's failed share is drawn as a bar up from the time axis: this
- * high for a column that failed whole, never lower than the least. */
+ * high and strong for a column that failed whole, low and faint for a few
+ * failures among many readings. */
 constexpr double SvgPlotTallestFailed = 40.0;
-constexpr double SvgPlotLeastFailed = 4.0;
+constexpr double SvgPlotLeastFailed = 1.0;
+constexpr double SvgPlotFaintestFailed = 0.25;
 
 } // namespace
 
@@ -22,13 +24,22 @@ constexpr double SvgPlotLeastFailed = 4.0;
  * lost, or a gap in the readings much longer than the run's pace. */
 void SvgDocument::drawOutages()
 {
-    std::vector<PlotDataOutage> outages = data_.outages();
-    if (outages.empty())
+    if (outages_.empty())
         return;
     svg_ += std::string("<g class=\"outages\" fill=\"") + SvgPlotFailedColour + "\" fill-opacity=\"0.3\">\n";
-    for (const PlotDataOutage &outage : outages)
+    for (const PlotDataOutage &outage : outages_)
         band("outage", x(outage.from), x(outage.to));
     svg_ += "</g>\n";
+}
+
+/* Whether an outage lies between two times: the line breaks there. */
+bool SvgDocument::acrossOutage(double from, double to) const
+{
+    for (const PlotDataOutage &outage : outages_) {
+        if (outage.from >= from && outage.to <= to)
+            return true;
+    }
+    return false;
 }
 
 /* Where each run of an appended file starts. */
@@ -98,8 +109,15 @@ void SvgDocument::drawReadings(const PlotDrawn &drawn)
         stretch.clear();
         stretchLength = 0;
     };
+    if (!data_.whole()) {
+        svg_ += "</g>\n";
+        drawColumns(drawn);
+        drawFailed(drawn);
+        return;
+    }
     for (const PlotDataPoint &point : points) {
-        if (!std::isfinite(point.dbm) || (previous != nullptr && point.run != previous->run))
+        if (!std::isfinite(point.dbm) ||
+            (previous != nullptr && (point.run != previous->run || acrossOutage(previous->x, point.x))))
             endStretch();
         if (!std::isfinite(point.dbm))
             continue;
@@ -130,6 +148,14 @@ void SvgDocument::drawReadings(const PlotDrawn &drawn)
                     SvgPlotCoordinate(y(point.dbm)) + "m0,-5l5,5l-5,5l-5,-5z\"/>\n";
     }
     svg_ += "</g>\n";
+    svg_ += std::string("<g class=\"outside-limits\" fill=\"none\" stroke=\"") + SvgPlotLimitColour +
+            "\" stroke-width=\"1.5\">\n";
+    for (const PlotDataPoint &point : points) {
+        if (point.outsideLimits)
+            svg_ += "<circle class=\"outside-limits\" cx=\"" + SvgPlotCoordinate(x(point.x)) + "\" cy=\"" +
+                    SvgPlotCoordinate(y(point.dbm)) + "\" r=\"5\"/>\n";
+    }
+    svg_ += "</g>\n";
     drawFailed(drawn);
 }
 
@@ -153,9 +179,83 @@ void SvgDocument::drawFailed(const PlotDrawn &drawn)
             continue;
         double share = static_cast<double>(column.failed) / static_cast<double>(column.count);
         double height = std::max(SvgPlotLeastFailed, share * SvgPlotTallestFailed);
+        double strength = SvgPlotFaintestFailed + (1.0 - SvgPlotFaintestFailed) * share;
         svg_ += "<path class=\"failed\" d=\"M" + SvgPlotCoordinate(x(column.firstFailed.x)) + "," +
                 SvgPlotCoordinate(bottom()) + "v-" + SvgPlotCoordinate(height) + "\" stroke-width=\"1\"" +
-                " stroke-linecap=\"butt\" data-share=\"" + SvgPlotNumber(share, 4) + "\"/>\n";
+                " stroke-linecap=\"butt\" stroke-opacity=\"" + SvgPlotNumber(strength, 3) + "\" data-share=\"" +
+                SvgPlotNumber(share, 4) + "\"/>\n";
+    }
+    svg_ += "</g>\n";
+}
+
+/* A long run, per pixel column: a light band from the lowest to the
+ * highest reading and the mean (in linear power, as the run's) as the line
+ * over it, both broken where a column has no number, at an outage and
+ * between runs; readings outside --limits marked once a column, as strong
+ * as their share of it. */
+void SvgDocument::drawColumns(const PlotDrawn &drawn)
+{
+    struct Stretch {
+        std::string upper;
+        std::string lower; /* reversed at the end */
+        std::string mean;
+        std::size_t length = 0;
+    };
+    std::string bands;
+    std::string means;
+    Stretch stretch;
+    std::vector<std::string> lowerParts;
+    auto end = [&]() {
+        if (stretch.length > 0) {
+            std::string lower;
+            for (auto part = lowerParts.rbegin(); part != lowerParts.rend(); ++part)
+                lower += " " + *part;
+            bands += "<polygon class=\"band\" points=\"" + stretch.upper + lower + "\"/>\n";
+            if (stretch.length > 1)
+                means += "<polyline class=\"trace\" points=\"" + stretch.mean + "\"/>\n";
+            else
+                means += "<circle class=\"reading\" cx=\"" + stretch.mean.substr(0, stretch.mean.find(',')) +
+                         "\" cy=\"" + stretch.mean.substr(stretch.mean.find(',') + 1) + "\" r=\"1.5\" stroke=\"none\" fill=\"" +
+                         SvgPlotTraceColour + "\"/>\n";
+        }
+        stretch = Stretch();
+        lowerParts.clear();
+    };
+    const PlotDataBucket *previous = nullptr;
+    for (std::size_t i = 0; i < drawn.columns.size(); ++i) {
+        const PlotDataBucket &column = drawn.columns[i];
+        if (column.finite == 0) {
+            end();
+            previous = nullptr;
+            continue;
+        }
+        if (previous != nullptr &&
+            (previous->highest.run != column.lowest.run || acrossOutage(previous->first.x, column.first.x)))
+            end();
+        double at = frame_.left + static_cast<double>(i) + 0.5;
+        double mean = 10.0 * std::log10(column.sumMw / static_cast<double>(column.finite));
+        std::string atX = SvgPlotCoordinate(std::min(right(), at));
+        std::string separator = stretch.length > 0 ? " " : "";
+        stretch.upper += separator + atX + "," + SvgPlotCoordinate(y(column.highest.dbm));
+        lowerParts.push_back(atX + "," + SvgPlotCoordinate(y(column.lowest.dbm)));
+        stretch.mean += separator + atX + "," + SvgPlotCoordinate(y(mean));
+        ++stretch.length;
+        previous = &column;
+    }
+    end();
+    svg_ += std::string("<g class=\"bands\" fill=\"") + SvgPlotBandColour + "\" fill-opacity=\"0.55\" stroke=\"" +
+            SvgPlotBandColour + "\" stroke-width=\"0.6\">\n" + bands + "</g>\n";
+    svg_ += std::string("<g class=\"trace\" fill=\"none\" stroke=\"") + SvgPlotTraceColour +
+            "\" stroke-width=\"1.5\" stroke-linejoin=\"round\">\n" + means + "</g>\n";
+    svg_ += std::string("<g class=\"outside-limits\" fill=\"none\" stroke=\"") + SvgPlotLimitColour +
+            "\" stroke-width=\"1.5\">\n";
+    for (const PlotDataBucket &column : drawn.columns) {
+        if (column.outside == 0)
+            continue;
+        double share = static_cast<double>(column.outside) / static_cast<double>(column.count);
+        svg_ += "<circle class=\"outside-limits\" cx=\"" + SvgPlotCoordinate(x(column.firstOutside.x)) + "\" cy=\"" +
+                SvgPlotCoordinate(y(column.firstOutside.dbm)) + "\" r=\"4\" stroke-opacity=\"" +
+                SvgPlotNumber(SvgPlotFaintestFailed + (1.0 - SvgPlotFaintestFailed) * share, 3) + "\"/>\n";
     }
     svg_ += "</g>\n";
 }

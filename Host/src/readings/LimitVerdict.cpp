@@ -2,15 +2,21 @@
 
 #include <cmath>
 
-/* The mean goes through linear power and back (dBm to mW, averaged, then
- * dBm), which rounds: a mean of readings that all lie on a bound can come
- * back a few units in the last place beyond it, and further on a 32-bit
- * x87 build. A mean within a nanodecibel of a bound is on it. */
-constexpr double LimitMeanRoundingDb = 1e-9;
+/* Readings and the mean are shown to a thousandth of a dB: a figure shown
+ * as a bound ("3.000 dBm") is on it, whether it is a reading or a mean that
+ * came back through linear power a few units in the last place beyond it. */
+constexpr double LimitHalfShownDb = 0.0005;
 
 bool LimitWithin(double dbm, double low, double high)
 {
-    return dbm >= low && dbm <= high;
+    return dbm >= low - LimitHalfShownDb && dbm <= high + LimitHalfShownDb;
+}
+
+PassFlag PassFlagOf(double dbm, const PassLimits &limits)
+{
+    if (!limits.given || limits.rule != LimitRule::Every || std::isnan(dbm) || LimitWithin(dbm, limits.low, limits.high))
+        return PassFlag::Inside;
+    return dbm < limits.low ? PassFlag::Low : PassFlag::High;
 }
 
 void LimitJudge::add(long index, double dbm)
@@ -29,7 +35,7 @@ LimitVerdict LimitJudge::verdict(const ReadingStatistics &statistics) const
     LimitVerdict verdict;
     if (limits_.rule == LimitRule::Mean) {
         verdict.dbm = statistics.meanDbm();
-        verdict.pass = LimitWithin(verdict.dbm, limits_.low - LimitMeanRoundingDb, limits_.high + LimitMeanRoundingDb);
+        verdict.pass = LimitWithin(verdict.dbm, limits_.low, limits_.high);
         return verdict;
     }
     verdict.outside = outside_;

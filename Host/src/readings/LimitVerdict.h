@@ -17,7 +17,7 @@ struct LimitVerdict {
 
 /* Follows a run reading by reading. A failed (NaN) reading cannot be
  * inside: with Every it fails the run; the mean leaves it out. The bounds
- * themselves are inside. */
+ * themselves are inside (see LimitWithin). */
 class LimitJudge {
 public:
     explicit LimitJudge(const PassLimits &limits) : limits_(limits) {}
@@ -37,7 +37,13 @@ private:
     long outside_ = 0;
 };
 
-/* Whether dbm lies within low..high, bounds included; NaN never does. */
+/* Whether dbm lies within low..high, bounds included at the precision
+ * figures are shown with (a thousandth of a dB); NaN never does. */
 bool LimitWithin(double dbm, double low, double high);
+
+/* Where a reading lies against --limits with --limit-on every: Low or
+ * High when outside (a failed reading fails the run but has no side);
+ * Inside otherwise, and always for the mean rule. */
+PassFlag PassFlagOf(double dbm, const PassLimits &limits);
 
 #endif /* POWERMETER_HOST_LIMIT_VERDICT_H */

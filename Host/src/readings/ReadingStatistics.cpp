@@ -26,7 +26,7 @@ const char *ReadingStatusName(ReadingStatus status)
     return "failed";
 }
 
-void ReadingStatistics::add(double dbm, bool outsideLimits)
+double ReadingStatistics::add(double dbm, bool outsideLimits)
 {
     ++count_;
     if (outsideLimits)
@@ -34,16 +34,17 @@ void ReadingStatistics::add(double dbm, bool outsideLimits)
     switch (ReadingStatusOf(dbm)) {
     case ReadingStatus::Failed:
         ++failed_;
-        return;
+        return 0.0;
     case ReadingStatus::MinusInfinity:
     case ReadingStatus::PlusInfinity:
         ++outOfRange_;
-        return;
+        return 0.0;
     case ReadingStatus::Ok:
         break;
     }
     ++valid_;
-    sumMilliwatts_ += std::pow(10.0, dbm / 10.0);
+    double milliwatts = std::pow(10.0, dbm / 10.0);
+    sumMilliwatts_ += milliwatts;
     if (valid_ == 1 || dbm < minimum_)
         minimum_ = dbm;
     if (valid_ == 1 || dbm > maximum_)
@@ -51,6 +52,7 @@ void ReadingStatistics::add(double dbm, bool outsideLimits)
     double delta = dbm - meanDbm_;
     meanDbm_ += delta / static_cast<double>(valid_);
     squaredDeviations_ += delta * (dbm - meanDbm_);
+    return milliwatts;
 }
 
 double ReadingStatistics::meanMilliwatts() const

@@ -21,7 +21,9 @@ class ReadingStatistics {
 public:
     /* outsideLimits: the reading lies beyond the plug-in's own power
      * limits; it still enters the figures, and is counted apart as well. */
-    void add(double dbm, bool outsideLimits = false);
+    /* Returns the reading in mW (0 when it is no finite number), for a
+     * caller that sums it too. */
+    double add(double dbm, bool outsideLimits = false);
 
     long count() const { return count_; }          /* all readings */
     long failed() const { return failed_; }        /* NaN */

@@ -41,6 +41,9 @@ struct PowerLimits {
  * the run's mean must lie within them, or with Every each reading. */
 enum class LimitRule { Mean, Every };
 
+/* Where a reading lies against the user's limits under --limit-on every. */
+enum class PassFlag { Inside, Low, High };
+
 struct PassLimits {
     bool given = false;
     double low = 0.0;
