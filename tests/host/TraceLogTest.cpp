@@ -258,6 +258,18 @@ struct SummaryCase {
     std::vector<std::string> says;
 };
 
+// The text summary of the case's trace holds every line it says.
+void ExpectSummarySays(const SummaryCase &c)
+{
+    SCOPED_TRACE(c.name);
+    TraceSummary summary;
+    std::string error;
+    ASSERT_TRUE(TraceLogParse("run.jsonl", c.trace, summary, error)) << error;
+    std::string text = TraceSummaryText(summary);
+    for (const std::string &expected : c.says)
+        EXPECT_NE(text.find(expected), std::string::npos) << "missing:\n" << expected << "\nin:\n" << text;
+}
+
 TEST(TraceLogTest, SummarySaysWhatHappened)
 {
     const SummaryCase cases[] = {
@@ -315,15 +327,8 @@ TEST(TraceLogTest, SummarySaysWhatHappened)
                  "  2 x \"cannot load /opt/rs/librsnrpz.so: no such file\" (first at line 1)"}),
           "readings   none\n", "opens      2: 2 failed\n"}},
     };
-    for (const SummaryCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        TraceSummary summary;
-        std::string error;
-        ASSERT_TRUE(TraceLogParse("run.jsonl", c.trace, summary, error)) << error;
-        std::string text = TraceSummaryText(summary);
-        for (const std::string &expected : c.says)
-            EXPECT_NE(text.find(expected), std::string::npos) << "missing:\n" << expected << "\nin:\n" << text;
-    }
+    for (const SummaryCase &c : cases)
+        ExpectSummarySays(c);
 }
 
 TEST(TraceLogTest, JsonFormReadsBackWithTheSameFigures)
@@ -474,15 +479,8 @@ TEST(TraceLogTest, SaysWhetherTheSimulatedSensorCanReplayIt)
          {"replay     no: line 9: \"complete\" in \"out\" of rsnrpz_chan_isMeasurementComplete is not what the driver "
           "gives\n"}},
     };
-    for (const SummaryCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        TraceSummary summary;
-        std::string error;
-        ASSERT_TRUE(TraceLogParse("run.jsonl", c.trace, summary, error)) << error;
-        std::string text = TraceSummaryText(summary);
-        for (const std::string &expected : c.says)
-            EXPECT_NE(text.find(expected), std::string::npos) << "missing:\n" << expected << "\nin:\n" << text;
-    }
+    for (const SummaryCase &c : cases)
+        ExpectSummarySays(c);
 
     TraceSummary summary;
     std::string error;
