@@ -3,6 +3,7 @@
 #include "cli/HelpFormat.h"
 #include "cli/NearestWord.h"
 #include "cli/OptionValues.h"
+#include "cli/ProgramArguments.h"
 #include "commands/Commands.h"
 #include "commands/ExitCodes.h"
 #include "messages/Messages.h"
@@ -51,18 +52,14 @@ bool CommandLineIsCommand(const char *text)
     return false;
 }
 
-/* A long example goes on over lines as the platform's shell reads it. */
-#if defined(_WIN32)
-#define COMMAND_LINE_GOES_ON " ^\n"
-#else
-#define COMMAND_LINE_GOES_ON " \\\n"
-#endif
-
-/* Examples that run as shown, each under what it does. */
-const char *const CommandLineLogExample =
-    "  Log an hour, a reading every 10 s, to CSV with a chart and a verdict:\n"
-    "    powermeter read --duration 1h --interval 10s --format csv -o run.csv" COMMAND_LINE_GOES_ON
-    "      --plot run.svg --limits -21,-19\n";
+/* Examples that run as shown, each under what it does; a long one goes
+ * on over lines as the platform's shell reads it. */
+std::string CommandLineLogExample()
+{
+    return std::string("  Log an hour, a reading every 10 s, to CSV with a chart and a verdict:\n"
+                       "    powermeter read --duration 1h --interval 10s --format csv -o run.csv") +
+           ProgramLineGoesOn + "      --plot run.svg --limits -21,-19\n";
+}
 const char *const CommandLineWatchExample =
     "  Watch the level live, with readings outside -21..-19 dBm marked:\n"
     "    powermeter watch --limits -21,-19\n";
@@ -408,7 +405,7 @@ void CommandLineRead(CLI::App &app, CommandAction &action)
         read->sensorWaitGiven = given.wait->count() > 0;
         action = [read] { return ReadCommandRun(*read); };
     });
-    CommandLineCommon(*command, std::string(CommandLineLogExample) +
+    CommandLineCommon(*command, CommandLineLogExample() +
                                     "  Three readings in milliwatts, then their summary:\n"
                                     "    powermeter read -n 3 --unit mW\n");
 }
@@ -536,7 +533,7 @@ int CommandLineRun(int argc, const char *const *argv)
     CommandLineCheck(app, action);
     CommandLinePlot(app, action);
     CommandLineTrace(app, action);
-    CommandLineCommon(app, std::string(CommandLineLogExample) + CommandLineWatchExample + CommandLineCheckExample);
+    CommandLineCommon(app, CommandLineLogExample() + CommandLineWatchExample + CommandLineCheckExample);
 
     try {
         app.parse(argc, argv);

@@ -10,4 +10,8 @@
  * code page can spell). */
 std::vector<std::string> ProgramArguments(int argc, char **argv);
 
+/* How the platform's shell reads a command going on over the next line:
+ * " \\\n" for POSIX shells, " ^\n" for cmd.exe. */
+extern const char ProgramLineGoesOn[];
+
 #endif /* POWERMETER_HOST_PROGRAM_ARGUMENTS_H */

@@ -21,3 +21,5 @@ std::vector<std::string> ProgramArguments(int argc, char **argv)
     LocalFree(wide);
     return arguments.empty() ? std::vector<std::string>(argv, argv + argc) : arguments;
 }
+
+const char ProgramLineGoesOn[] = " ^\n";
