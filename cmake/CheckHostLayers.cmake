@@ -1,5 +1,7 @@
 # Checks that every include of a host folder ("run/ReadingRun.h") points
-# down: from a folder to itself or to one it links, never up or sideways.
+# down: from a folder to itself or to one it links, never up or sideways;
+# and that only the platform files (*_posix.cpp, *_windows.cpp) ask which
+# platform they are built for.
 #
 #   cmake -DSOURCE=<Host/src> "-DLAYERS=<folder>=<allowed,...>;..." -P CheckHostLayers.cmake
 #
@@ -27,8 +29,16 @@ foreach(folder IN LISTS folders)
         string(REGEX REPLACE "[][;\\\\]" "_" text "${text}")
         string(REPLACE "\n" ";" lines "${text}")
         set(number 0)
+        set(platform_file FALSE)
+        if(source MATCHES "_(posix|windows)\\.")
+            set(platform_file TRUE)
+        endif()
         foreach(line IN LISTS lines)
             math(EXPR number "${number} + 1")
+            if(NOT platform_file AND line MATCHES "^[ \t]*#[ \t]*(if|elif|ifdef|ifndef).*_WIN32")
+                message(NOTICE "${source}:${number}: tests _WIN32: platform code belongs in a _posix/_windows file")
+                math(EXPR wrong "${wrong} + 1")
+            endif()
             if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"(([^\"/]+)/[^\"]*)\"")
                 set(included ${CMAKE_MATCH_1})
                 set(target ${CMAKE_MATCH_2})
@@ -42,6 +52,6 @@ foreach(folder IN LISTS folders)
     endforeach()
 endforeach()
 if(wrong GREATER 0)
-    message(FATAL_ERROR "host layers: ${wrong} include(s) point up or sideways")
+    message(FATAL_ERROR "host layers: ${wrong} include(s) point up or sideways, or platform test(s) outside the platform files")
 endif()
 message(STATUS "host layers: every include points down")
