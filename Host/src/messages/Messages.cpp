@@ -1,6 +1,6 @@
 #include "messages/Messages.h"
 
-#include <iostream>
+#include <cstdio>
 
 std::string MessageLine(MessageKind kind, const std::string &text)
 {
@@ -18,9 +18,11 @@ std::string MessageLine(MessageKind kind, const std::string &text)
 
 void Say(MessageKind kind, const std::string &text)
 {
-    // std::cerr is unbuffered and kept in step with C's stderr.
-    std::cerr << MessageLine(kind, text) << '\n';
-    std::cerr.flush();
+    // C's stdio, not std::cerr: a message may report that descriptors ran
+    // out, and the sanitizers' check of a stream object then needs one.
+    std::string line = MessageLine(kind, text) + '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 std::string Plural(long long count, const std::string &one, const std::string &many)
