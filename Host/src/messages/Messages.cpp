@@ -1,6 +1,6 @@
 #include "messages/Messages.h"
 
-#include <cstdio>
+#include <iostream>
 
 std::string MessageLine(MessageKind kind, const std::string &text)
 {
@@ -18,11 +18,10 @@ std::string MessageLine(MessageKind kind, const std::string &text)
 
 void Say(MessageKind kind, const std::string &text)
 {
-    // C's stdio, not std::cerr: a message may report that descriptors ran
-    // out, and the sanitizers' check of a stream object then needs one.
-    std::string line = MessageLine(kind, text) + '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    // std::cerr is unbuffered (unitbuf) and kept in step with C's stderr,
+    // so no flush is called: UBSan's check of that member call needs a
+    // descriptor, and a message may report that descriptors ran out.
+    std::cerr << MessageLine(kind, text) << '\n';
 }
 
 std::string Plural(long long count, const std::string &one, const std::string &many)
