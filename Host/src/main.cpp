@@ -17,6 +17,7 @@ int MainRun(int argc, char **argv)
 {
     std::vector<std::string> arguments = ProgramArguments(argc, argv);
     std::vector<const char *> pointers;
+    pointers.reserve(arguments.size());
     for (const std::string &argument : arguments)
         pointers.push_back(argument.c_str());
     return CommandLineRun(static_cast<int>(pointers.size()), pointers.data());

@@ -805,7 +805,10 @@ TEST_F(OffsetAndLimitsTest, RunsOfOtherOffsetsAppendIntoOneLogAndOldLogsAreRefus
     }
     std::string text = ProgramReadFile(log);
     EXPECT_EQ(Count(text, "index,"), 1) << text;
-    EXPECT_EQ(Count(text, ",0\n"), 2) << "--offset 0 recorded: " << text;
+    int zeroOffsets = 0;
+    for (const std::string &line : ProgramLines(text)) // CRLF on Windows
+        zeroOffsets += line.size() > 2 && line.compare(line.size() - 2, 2, ",0") == 0 ? 1 : 0;
+    EXPECT_EQ(zeroOffsets, 2) << "--offset 0 recorded: " << text;
     ASSERT_EQ(run({"plot", log, "-o", (scratch / "log.svg").string()}).exitCode, ExitSuccess);
     EXPECT_TRUE(Contains(ProgramReadFile(scratch / "log.svg"), "offsets +30, 0, +20 dB"));
 

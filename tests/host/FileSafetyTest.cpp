@@ -174,8 +174,12 @@ TEST_F(FileSafetyTest, ADailyAppendedLogWithACutLineInsidePlotsWithAWarning)
         std::string chart = (scratch / "daily.svg").u8string();
         ProgramResult result = run({"plot", file, "-o", chart});
         EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
-        EXPECT_EQ(result.err, "powermeter: warning: " + file + c.says + "\npowermeter: wrote " + chart +
-                                  " (6 readings in 3 runs)\n");
+        std::string expected = "powermeter: warning: ";
+        expected += file;
+        expected += c.says;
+        expected += "\npowermeter: wrote " + chart;
+        expected += " (6 readings in 3 runs)\n";
+        EXPECT_EQ(result.err, expected);
     }
 }
 
@@ -190,8 +194,12 @@ TEST_F(FileSafetyTest, ALogEmptiedDuringTheRunKeepsWholeLinesAndSaysSoOnce)
         SCOPED_TRACE(c.format);
         std::string log = "\"" + (scratch / "rotated.log").string() + "\"";
         // logrotate's copytruncate: the file emptied where the run has it open.
-        ProgramResult result = shell("{ " + program() + " read -n 30 --interval 50ms --format " + c.format + " -o " +
-                                     log + " >/dev/null & sleep 0.6; : > " + log + "; wait $!; }");
+        std::string script = "{ " + program();
+        script += std::string(" read -n 30 --interval 50ms --format ") + c.format;
+        script += " -o " + log;
+        script += " >/dev/null & sleep 0.6; : > " + log;
+        script += "; wait $!; }";
+        ProgramResult result = shell(script);
         EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
         std::string text = ProgramReadFile(scratch / "rotated.log");
         EXPECT_EQ(text.find('\0'), std::string::npos) << "a hole of NUL bytes";
@@ -215,9 +223,12 @@ TEST_F(FileSafetyTest, RunsAppendingToOneNewFileAtOnceWriteOneHeaderAndWholeLine
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         fs::remove(scratch / "shared.csv");
-        std::string one = program() + " read -n 10 --interval 10ms --format csv --append -o \"" +
-                          (scratch / "shared.csv").string() + "\" >/dev/null";
-        ProgramResult result = shell("{ " + one + " & first=$!; " + one + "; second=$?; wait $first && test $second = 0; }");
+        std::string one = program() + " read -n 10 --interval 10ms --format csv --append -o \"";
+        one += (scratch / "shared.csv").string() + "\" >/dev/null";
+        std::string script = "{ " + one;
+        script += " & first=$!; " + one;
+        script += "; second=$?; wait $first && test $second = 0; }";
+        ProgramResult result = shell(script);
         EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
         std::vector<std::string> lines = ProgramLines(ProgramReadFile(scratch / "shared.csv"));
         ASSERT_EQ(lines.size(), 21u);

@@ -20,8 +20,6 @@
 #include <thread>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace {
 
 /* One powermeter started in a folder of its own, its own process group,
@@ -97,6 +95,7 @@ TEST_P(SignalTwiceTest, KeepsTheSummaryAndChartAndEndsByTheSignal)
 {
     const TwiceCase &c = GetParam();
     std::vector<Started> runs;
+    runs.reserve(20);
     for (int i = 0; i < 20; ++i)
         runs.push_back(StartIn(scratch / std::to_string(i),
                                {"read", "-n", "1000000", "--interval", "0.01", "--plot", "run.svg"}));

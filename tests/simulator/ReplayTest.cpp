@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -112,7 +113,11 @@ TEST_F(SimulatedReplayTest, EveryOperationAnswersWithTheRecordedStatusAndOutputs
     EXPECT_EQ(rsnrpz_meass_fetchBufferMeasurement(session, 1, 4, values, &count), 0);
     EXPECT_EQ(count, 3);
     const double exact = 1.0000000000000002e-05;
-    EXPECT_EQ(std::memcmp(&values[0], &exact, sizeof exact), 0) << "bit for bit";
+    std::uint64_t got = 0;
+    std::uint64_t want = 0;
+    std::memcpy(&got, &values[0], sizeof got);
+    std::memcpy(&want, &exact, sizeof want);
+    EXPECT_EQ(got, want) << "bit for bit";
     EXPECT_TRUE(std::isnan(values[1])) << "null: not finite when traced";
     EXPECT_EQ(values[2], 5e-324);
     EXPECT_EQ(values[3], -1.0) << "beyond read_count: untouched";

@@ -65,7 +65,12 @@ public:
 
     /* What a person should hear of once, then empty: the file was found
      * emptied or cut short under the run. */
-    std::string takeNotice() { return std::move(notice_); }
+    std::string takeNotice()
+    {
+        std::string taken;
+        taken.swap(notice_);
+        return taken;
+    }
     bool readerGone() const { return readerGone_; }
     /* The reader gone was the terminal (a hang-up): no failure either. */
     bool terminalGone() const { return terminalGone_; }

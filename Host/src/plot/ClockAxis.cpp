@@ -65,7 +65,11 @@ std::vector<ClockTick> ClockAxisTicks(double startUtc, double from, double to, d
     if (!(step > 0.0) || !std::isfinite(startUtc) || !(to > from))
         return ticks;
     bool days = to - from > ClockDay;
-    for (double at = std::ceil((startUtc + from) / step - 1e-9) * step; at <= startUtc + to + 1e-6; at += step) {
+    // Counted in whole steps: a sum of steps would drift from round times.
+    const double first = std::ceil((startUtc + from) / step - 1e-9);
+    const double last = std::floor((startUtc + to + 1e-6) / step);
+    for (long long n = 0; first + static_cast<double>(n) <= last; ++n) {
+        const double at = (first + static_cast<double>(n)) * step;
         ClockTick tick;
         tick.seconds = at - startUtc;
         tick.label = ClockTime(at, step < 60.0);

@@ -156,21 +156,23 @@ private:
     void widen(double x);
     void gap(double from, double to);
 
-    ReadingStatistics statistics_;
-    long long count_ = 0;
-    int runs_ = 0;
+    // The small members first, beside the public flag: no padding between.
     bool runPending_ = false;
-    double pendingStart_ = std::numeric_limits<double>::quiet_NaN();
     bool firstStartKnown_ = false;
-    double firstStart_ = std::numeric_limits<double>::quiet_NaN();
-    double offset_ = 0.0;     /* x of the current run's start */
-    bool anyInRun_ = false;   /* the current run has a reading */
-    double lastSeconds_ = 0.0; /* of the current run's last reading */
-    double lastX_ = 0.0;
-    std::vector<double> runStarts_;
+    bool anyInRun_ = false; /* the current run has a reading */
     bool sensorLost_ = false;
     bool anyTime_ = false;
     bool anyPower_ = false;
+    bool nextSet_ = false;
+    int runs_ = 0;
+    ReadingStatistics statistics_;
+    long long count_ = 0;
+    double pendingStart_ = std::numeric_limits<double>::quiet_NaN();
+    double firstStart_ = std::numeric_limits<double>::quiet_NaN();
+    double offset_ = 0.0;     /* x of the current run's start */
+    double lastSeconds_ = 0.0; /* of the current run's last reading */
+    double lastX_ = 0.0;
+    std::vector<double> runStarts_;
     double earliest_ = 0.0;
     double latest_ = 0.0;
     double lowest_ = 0.0;
@@ -181,7 +183,6 @@ private:
     BoundedSummary intervals_;
     std::vector<PlotDataRun> runList_;
     PlotDataRun next_; /* limits and offset waiting for the next run */
-    bool nextSet_ = false;
     PlotDataRun &current() { return runList_.back(); }
     std::vector<PlotDataOutage> gaps_; /* the longest gaps, and those the file reports */
     double shortestKept_ = 0.0;        /* of gaps_ the file does not report */
