@@ -23,12 +23,23 @@ void ClockCivil(long long days, long long &year, unsigned &month, unsigned &day)
     year = static_cast<long long>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
 }
 
+/* x as a whole number within [low, high]; NaN as low. A time read from a
+ * file may be anything, and a double beyond long long converts to
+ * nothing defined. */
+long long ClockWhole(double x, double low, double high)
+{
+    if (!(x >= low))
+        return static_cast<long long>(low);
+    return static_cast<long long>(std::floor(std::min(x, high)));
+}
+
 std::string ClockDate(double utc)
 {
     long long year = 0;
     unsigned month = 0;
     unsigned day = 0;
-    ClockCivil(static_cast<long long>(std::floor(utc / ClockDay)), year, month, day);
+    // A trillion days either way: years of 13 digits, far inside long long.
+    ClockCivil(ClockWhole(utc / ClockDay, -1e12, 1e12), year, month, day);
     char text[32];
     std::snprintf(text, sizeof text, "%04lld-%02u-%02u", year, month, day);
     return text;
@@ -36,7 +47,7 @@ std::string ClockDate(double utc)
 
 std::string ClockTime(double utc, bool withSeconds)
 {
-    auto ofDay = static_cast<long long>(std::floor(utc - std::floor(utc / ClockDay) * ClockDay + 1e-6));
+    long long ofDay = ClockWhole(utc - std::floor(utc / ClockDay) * ClockDay + 1e-6, 0.0, ClockDay - 1.0);
     char text[16];
     if (withSeconds)
         std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", ofDay / 3600 % 24, ofDay / 60 % 60, ofDay % 60);
