@@ -102,6 +102,12 @@ TEST(CommandLineTest, ParseErrorsAreSaidInOurOwnWordsAndPointToHelp)
         {{"read", "x", "y"}, "powermeter: unexpected arguments: x y" + readHelp},
         {{"read", "x"}, "powermeter: unexpected argument: x" + readHelp},
         {{"read", "--interval"}, "powermeter: --interval needs a value" + readHelp},
+        {{"read", "--offset", "-3", "-o"}, "powermeter: --output needs a value" + readHelp},
+        {{"watch", "--limits", "-1,1", "--limits=-2,2"}, "powermeter: --limits is given more than once (see powermeter watch --help)\n"},
+        // A switch is on when given: a value after it is a mistake.
+        {{"read", "--continuous=maybe"}, "powermeter: --continuous is a switch and takes no value" + readHelp},
+        {{"read", "--continuous=no"}, "powermeter: --continuous is a switch and takes no value" + readHelp},
+        {{"check", "--live=1"}, "powermeter: --live is a switch and takes no value (see powermeter check --help)\n"},
         {{"read", "-n", "99999999999999999999"},
          "powermeter: --count: '99999999999999999999' is too large (at most 1000000000)" + readHelp},
         {{"read", "-n", "0"}, "powermeter: --count: must be 1 or more, not '0'" + readHelp},

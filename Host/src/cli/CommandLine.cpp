@@ -193,6 +193,12 @@ bool CommandLineNumberLike(const std::string &word)
  * an unknown option is named alone, with the nearest known one. */
 void CommandLineUnexpected(const CLI::App &command)
 {
+    // A single value given twice: each option keeps its last (TakeLast),
+    // and this says so in our words.
+    for (const CLI::Option *option : command.get_options()) {
+        if (option->get_items_expected_max() == 1 && option->count() > 1)
+            throw CLI::ValidationError(option->get_name() + " is given more than once");
+    }
     std::vector<std::string> extra = command.remaining();
     if (extra.empty())
         return;
@@ -490,22 +496,60 @@ void CommandLineTrace(CLI::App &app, CommandAction &action)
                                 "    powermeter trace trace.jsonl --format json\n");
 }
 
-/* A parse error without "powermeter: ". Our checks throw ValidationError
- * with their sentence; CLI11 itself refuses only an option given twice or
- * without its value, and a value its type cannot hold (a flag given one),
- * which are said from the option's name at the start of its text. */
-std::string CommandLineErrorText(const CLI::ParseError &error)
+/* The option a word on the command line names, in the command or on the
+ * program, or null: "--name", "--name=value", or "-x" alone. */
+const CLI::Option *CommandLineOptionIn(const CLI::App &command, const std::string &word, bool &valueAttached)
 {
-    std::string text = error.what();
-    std::string option = text.substr(0, text.find(':'));
-    if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr)
-        return option + (text.find("At Most") != std::string::npos ? " is given more than once" : " needs a value");
-    if (dynamic_cast<const CLI::ConversionError *>(&error) != nullptr) {
-        const std::string marker = "convert: ";
-        std::size_t at = text.find(marker);
-        return "cannot read " + (at == std::string::npos ? text : text.substr(at + marker.size()));
+    valueAttached = false;
+    std::string name;
+    if (word.rfind("--", 0) == 0 && word.size() > 2) {
+        std::size_t equals = word.find('=');
+        valueAttached = equals != std::string::npos;
+        name = word.substr(0, equals);
+    } else if (word.size() == 2 && word[0] == '-' && word[1] != '-') {
+        name = word;
+    } else {
+        return nullptr;
     }
-    return text;
+    for (const CLI::App *app = &command; app != nullptr; app = app->get_parent()) {
+        for (const CLI::Option *option : app->get_options()) {
+            if (!option->get_positional() && option->check_name(name))
+                return option;
+        }
+    }
+    return nullptr;
+}
+
+/* The command the arguments pick, or the program itself. */
+const CLI::App &CommandLinePicked(const CLI::App &app, int argc, const char *const *argv)
+{
+    if (argc >= 2 && CommandLineIsCommand(argv[1]))
+        return *app.get_subcommand(argv[1]);
+    return app;
+}
+
+/* Refuses "--continuous=yes": a switch is on when given, and takes no
+ * value. Checked before CLI11 reads the line, which would otherwise try
+ * to read the value as true or false. */
+void CommandLineSwitchValues(const CLI::App &app, int argc, const char *const *argv)
+{
+    const CLI::App &command = CommandLinePicked(app, argc, argv);
+    for (int at = 1; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
+        bool valueAttached = false;
+        const CLI::Option *option = CommandLineOptionIn(command, argv[at], valueAttached);
+        if (option != nullptr && valueAttached && option->get_items_expected_max() == 0)
+            throw CLI::ValidationError(option->get_name() + " is a switch and takes no value");
+    }
+}
+
+/* After CLI11 found a value missing: CLI11 takes the next word as an
+ * option's value whatever it is, so only the last word can lack one. */
+std::string CommandLineValueMissing(const CLI::App &app, int argc, const char *const *argv)
+{
+    bool valueAttached = false;
+    const CLI::Option *option =
+        argc >= 2 ? CommandLineOptionIn(CommandLinePicked(app, argc, argv), argv[argc - 1], valueAttached) : nullptr;
+    return (option != nullptr ? option->get_name() : std::string("an option")) + " needs a value";
 }
 
 } // namespace
@@ -523,6 +567,9 @@ int CommandLineRun(int argc, const char *const *argv)
     CLI::App app("Takes readings from a power-meter plug-in (the fourteen-entry-point interface).", "powermeter");
     // Before the commands: each takes its parent's formatter.
     app.formatter(std::make_shared<HelpFormatter>(HelpWidth()));
+    // A value given twice is refused in our words (CommandLineUnexpected),
+    // not by CLI11's.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.allow_extras();
     app.require_subcommand(0, 1);
 
@@ -536,6 +583,7 @@ int CommandLineRun(int argc, const char *const *argv)
     CommandLineCommon(app, CommandLineLogExample() + CommandLineWatchExample + CommandLineCheckExample);
 
     try {
+        CommandLineSwitchValues(app, argc, argv);
         app.parse(argc, argv);
         CommandLineUnexpected(app);
         if (!action)
@@ -543,9 +591,15 @@ int CommandLineRun(int argc, const char *const *argv)
     } catch (const CLI::Success &done) {
         return app.exit(done); // --help, --version
     } catch (const CLI::ParseError &error) {
+        // Our own checks throw ValidationError with their sentence. With
+        // every single value taken as given last and switches refused a
+        // value beforehand, CLI11 itself refuses only a missing value.
+        std::string said = dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr
+                               ? CommandLineValueMissing(app, argc, argv)
+                               : error.what();
         std::string help = argc >= 2 && CommandLineIsCommand(argv[1]) ? std::string("powermeter ") + argv[1] + " --help"
                                                                       : std::string("powermeter --help");
-        SayError(CommandLineErrorText(error) + " (see " + help + ")");
+        SayError(said + " (see " + help + ")");
         return ExitUsage;
     }
     return action();
