@@ -1,5 +1,6 @@
 #include "plot/SvgDocument.h"
 
+#include "plot/SvgReadings.h"
 #include "formats/UtcTime.h"
 #include "plot/ClockAxis.h"
 #include "plot/SvgText.h"
@@ -8,16 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <vector>
-
-const char *const SvgPlotTraceColour = "#1f5fa8";
-const char *const SvgPlotMeanColour = "#1b7f3a";
-const char *const SvgPlotExtremeColour = "#7a7a7a";
-const char *const SvgPlotFailedColour = "#d62728";
-const char *const SvgPlotOutsideColour = "#e67e00";
-const char *const SvgPlotLimitColour = "#b0302f";
-const char *const SvgPlotBreakColour = "#6a3d9a";
-const char *const SvgPlotPassColour = "#1b7f3a";
-const char *const SvgPlotBandColour = "#9ab8dc";
 
 namespace {
 
@@ -40,7 +31,7 @@ struct SvgPlotLevel {
 } // namespace
 
 SvgDocument::SvgDocument(const PlotData &data)
-    : data_(data), frame_(SvgPlotFrame(data)), statistics_(data.statistics()), outages_(data.outages())
+    : data_(data), canvas_(SvgPlotFrame(data)), statistics_(data.statistics()), outages_(data.outages())
 {
     for (const PlotDataPoint &point : data.points())
         anyOutsideLimits_ = anyOutsideLimits_ || (data.whole() && point.outsideLimits);
@@ -77,7 +68,7 @@ void SvgDocument::drawLimits()
 {
     if (!data_.anyLimits())
         return;
-    svg_ += std::string("<g class=\"limits\" fill=\"") + SvgPlotPassColour + "\" fill-opacity=\"0.08\" stroke=\"" +
+    canvas_.svg += std::string("<g class=\"limits\" fill=\"") + SvgPlotPassColour + "\" fill-opacity=\"0.08\" stroke=\"" +
             SvgPlotLimitColour + "\" stroke-width=\"1.2\" stroke-dasharray=\"9 3 2 3\">\n";
     const std::vector<PlotDataRun> &runs = data_.runList();
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -85,67 +76,50 @@ void SvgDocument::drawLimits()
         if (!run.limits.given)
             continue;
         // A run's band reaches to the next one's start, the last to the edge.
-        double from = runs.size() == 1 ? frame_.left : x(run.from);
-        double to = i + 1 < runs.size() ? x(runs[i + 1].from) : right();
+        double from = runs.size() == 1 ? canvas_.frame.left : canvas_.x(run.from);
+        double to = i + 1 < runs.size() ? canvas_.x(runs[i + 1].from) : canvas_.right();
         if (i == 0)
-            from = frame_.left;
-        double top = y(run.limits.high);
-        double low = y(run.limits.low);
-        svg_ += "<rect class=\"limits\" x=\"" + SvgPlotCoordinate(from) + "\" y=\"" + SvgPlotCoordinate(top) +
+            from = canvas_.frame.left;
+        double top = canvas_.y(run.limits.high);
+        double low = canvas_.y(run.limits.low);
+        canvas_.svg += "<rect class=\"limits\" x=\"" + SvgPlotCoordinate(from) + "\" y=\"" + SvgPlotCoordinate(top) +
                 "\" width=\"" + SvgPlotCoordinate(std::max(0.0, to - from)) + "\" height=\"" +
                 SvgPlotCoordinate(std::max(0.0, low - top)) + "\" stroke=\"none\"/>\n";
-        line("limit", from, top, to, top, "");
-        line("limit", from, low, to, low, "");
+        canvas_.line("limit", from, top, to, top, "");
+        canvas_.line("limit", from, low, to, low, "");
     }
-    svg_ += "</g>\n";
+    canvas_.svg += "</g>\n";
 }
 
 std::string SvgDocument::render()
 {
-    PlotDrawn drawn = SvgPlotDrawn(data_, frame_);
+    PlotDrawn drawn = SvgPlotDrawn(data_, canvas_.frame);
     // A size as well as a viewBox: image converters take the size.
     std::string width = SvgPlotNumber(SvgPlotWidth, 0);
     std::string height = SvgPlotNumber(SvgPlotHeight, 0);
-    svg_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    canvas_.svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
            "\" viewBox=\"0 0 " + width + " " + height +
            "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, Helvetica, sans-serif\">\n";
-    svg_ += "<title>" + SvgPlotText(heading()) + "</title>\n";
-    svg_ += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"#ffffff\"/>\n";
+    canvas_.svg += "<title>" + SvgPlotText(heading()) + "</title>\n";
+    canvas_.svg += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"#ffffff\"/>\n";
     drawHeading();
     drawAxes();
-    drawOutages();
-    drawRunBreaks();
+    SvgDrawOutages(canvas_, outages_);
+    SvgDrawRunBreaks(canvas_, data_);
     drawLimits();
     drawLevels();
-    drawReadings(drawn);
+    SvgDrawReadings(canvas_, data_, outages_, drawn);
     drawLegend(drawn.points.size());
-    svg_ += "</svg>\n";
-    return svg_;
-}
-
-double SvgDocument::x(double seconds) const
-{
-    double at = SvgPlotX(frame_, std::max(-1e12, std::min(1e12, seconds)));
-    return std::max(frame_.left, std::min(right(), at));
-}
-
-double SvgDocument::y(double dbm) const
-{
-    double at = SvgPlotY(frame_, std::max(-1e9, std::min(1e9, dbm)));
-    return std::max(frame_.top, std::min(bottom(), at));
-}
-
-bool SvgDocument::outside(double dbm) const
-{
-    return std::isfinite(dbm) && (dbm < data_.powerMinimum || dbm > data_.powerMaximum);
+    canvas_.svg += "</svg>\n";
+    return canvas_.svg;
 }
 
 /* "time (UTC)" on the clock; "time (s)" since the start for a short run,
  * or from the first run's start for several. */
 std::string SvgDocument::timeAxisTitle() const
 {
-    if (frame_.clock())
+    if (canvas_.frame.clock())
         return data_.runs() > 1 ? "time (UTC), runs on the wall clock" : "time (UTC)";
     if (!data_.wallClock())
         return "time (s)";
@@ -186,38 +160,13 @@ std::string SvgDocument::verdict() const
     return std::string(data_.passes() ? "PASS" : "FAIL") + on;
 }
 
-void SvgDocument::text(double atX, double atY, const std::string &xml, const std::string &attributes)
-{
-    svg_ += "<text x=\"" + SvgPlotCoordinate(atX) + "\" y=\"" + SvgPlotCoordinate(atY) + "\"" +
-            (attributes.empty() ? "" : " " + attributes) + ">" + xml + "</text>\n";
-}
-
-void SvgDocument::line(const char *kind, double x1, double y1, double x2, double y2, const std::string &attributes)
-{
-    svg_ += std::string("<line class=\"") + kind + "\" x1=\"" + SvgPlotCoordinate(x1) + "\" y1=\"" +
-            SvgPlotCoordinate(y1) + "\" x2=\"" + SvgPlotCoordinate(x2) + "\" y2=\"" + SvgPlotCoordinate(y2) +
-            "\"" + (attributes.empty() ? "" : " " + attributes) + "/>\n";
-}
-
-/* A band over the plot area's height from one time to another, at least
- * 2 units wide so that it shows. */
-void SvgDocument::band(const char *kind, double from, double to)
-{
-    double left = std::min(from, to);
-    double width = std::max(2.0, std::fabs(to - from));
-    left = std::max(frame_.left, std::min(right() - width, left - (width - std::fabs(to - from)) / 2));
-    svg_ += std::string("<rect class=\"") + kind + "\" x=\"" + SvgPlotCoordinate(left) + "\" y=\"" +
-            SvgPlotCoordinate(frame_.top) + "\" width=\"" + SvgPlotCoordinate(width) + "\" height=\"" +
-            SvgPlotCoordinate(frame_.height) + "\"/>\n";
-}
-
 void SvgDocument::drawHeading()
 {
     std::string judged = verdict();
-    text(24, 32, SvgPlotText(heading(), judged.empty() ? 80 : 64),
+    canvas_.text(24, 32, SvgPlotText(heading(), judged.empty() ? 80 : 64),
          "class=\"title\" font-size=\"17\" font-weight=\"bold\" fill=\"#222222\"");
     if (!judged.empty())
-        text(SvgPlotWidth - 24, 32, SvgPlotText(judged),
+        canvas_.text(SvgPlotWidth - 24, 32, SvgPlotText(judged),
              std::string("class=\"verdict\" font-size=\"17\" font-weight=\"bold\" text-anchor=\"end\" fill=\"") +
                  (data_.passes() ? SvgPlotPassColour : SvgPlotFailedColour) + "\"");
     const std::string separator = "  \xc2\xb7  ";
@@ -239,61 +188,61 @@ void SvgDocument::drawHeading()
     double room = SvgPlotWidth - 2 * 24;
     double characters = static_cast<double>(SvgPlotCharacters(figures));
     double fontSize = std::max(9.0, std::min(13.0, room / (characters * SvgPlotCharacterWidth)));
-    text(24, 56, SvgPlotText(figures, figures.size()),
+    canvas_.text(24, 56, SvgPlotText(figures, figures.size()),
          "class=\"statistics\" font-size=\"" + SvgPlotNumber(fontSize, 1) + "\" fill=\"#444444\"");
 }
 
 void SvgDocument::drawAxes()
 {
-    int timeDecimals = SvgPlotDecimals(frame_.timeStep);
-    int powerDecimals = SvgPlotDecimals(frame_.powerStep);
-    long timeTicks = std::lround((frame_.timeTo - frame_.timeFrom) / frame_.timeStep);
-    long powerTicks = std::lround((frame_.powerTo - frame_.powerFrom) / frame_.powerStep);
+    int timeDecimals = SvgPlotDecimals(canvas_.frame.timeStep);
+    int powerDecimals = SvgPlotDecimals(canvas_.frame.powerStep);
+    long timeTicks = std::lround((canvas_.frame.timeTo - canvas_.frame.timeFrom) / canvas_.frame.timeStep);
+    long powerTicks = std::lround((canvas_.frame.powerTo - canvas_.frame.powerFrom) / canvas_.frame.powerStep);
     std::vector<ClockTick> clockTicks;
-    if (frame_.clock()) {
-        clockTicks = ClockAxisTicks(frame_.clockStart, frame_.timeFrom, frame_.timeTo, frame_.timeStep);
+    if (canvas_.frame.clock()) {
+        clockTicks = ClockAxisTicks(canvas_.frame.clockStart, canvas_.frame.timeFrom, canvas_.frame.timeTo, canvas_.frame.timeStep);
         timeTicks = 0;
     }
-    svg_ += "<g class=\"grid\" stroke=\"#e2e2e2\" stroke-width=\"1\">\n";
+    canvas_.svg += "<g class=\"grid\" stroke=\"#e2e2e2\" stroke-width=\"1\">\n";
     for (long i = 1; i < timeTicks; ++i) {
-        double at = SvgPlotX(frame_, frame_.timeFrom + static_cast<double>(i) * frame_.timeStep);
-        line("grid", at, frame_.top, at, bottom(), "");
+        double at = SvgPlotX(canvas_.frame, canvas_.frame.timeFrom + static_cast<double>(i) * canvas_.frame.timeStep);
+        canvas_.line("grid", at, canvas_.frame.top, at, canvas_.bottom(), "");
     }
     for (const ClockTick &tick : clockTicks)
-        line("grid", SvgPlotX(frame_, tick.seconds), frame_.top, SvgPlotX(frame_, tick.seconds), bottom(), "");
+        canvas_.line("grid", SvgPlotX(canvas_.frame, tick.seconds), canvas_.frame.top, SvgPlotX(canvas_.frame, tick.seconds), canvas_.bottom(), "");
     for (long i = 1; i < powerTicks; ++i) {
-        double at = SvgPlotY(frame_, frame_.powerFrom + static_cast<double>(i) * frame_.powerStep);
-        line("grid", frame_.left, at, right(), at, "");
+        double at = SvgPlotY(canvas_.frame, canvas_.frame.powerFrom + static_cast<double>(i) * canvas_.frame.powerStep);
+        canvas_.line("grid", canvas_.frame.left, at, canvas_.right(), at, "");
     }
-    svg_ += "</g>\n";
-    svg_ += "<rect class=\"plot-area\" x=\"" + SvgPlotCoordinate(frame_.left) + "\" y=\"" +
-            SvgPlotCoordinate(frame_.top) + "\" width=\"" + SvgPlotCoordinate(frame_.width) + "\" height=\"" +
-            SvgPlotCoordinate(frame_.height) + "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"" +
-            " data-time-from=\"" + SvgPlotNumber(frame_.timeFrom, 6) + "\" data-time-to=\"" +
-            SvgPlotNumber(frame_.timeTo, 6) + "\" data-power-from=\"" + SvgPlotNumber(frame_.powerFrom, 6) +
-            "\" data-power-to=\"" + SvgPlotNumber(frame_.powerTo, 6) + "\"/>\n";
-    svg_ += "<g class=\"ticks\" font-size=\"12\" fill=\"#333333\">\n";
-    for (long i = 0; !frame_.clock() && i <= timeTicks; ++i) {
-        double seconds = frame_.timeFrom + static_cast<double>(i) * frame_.timeStep;
-        text(SvgPlotX(frame_, seconds), bottom() + 18, SvgPlotNumber(seconds, timeDecimals),
+    canvas_.svg += "</g>\n";
+    canvas_.svg += "<rect class=\"plot-area\" x=\"" + SvgPlotCoordinate(canvas_.frame.left) + "\" y=\"" +
+            SvgPlotCoordinate(canvas_.frame.top) + "\" width=\"" + SvgPlotCoordinate(canvas_.frame.width) + "\" height=\"" +
+            SvgPlotCoordinate(canvas_.frame.height) + "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"" +
+            " data-time-from=\"" + SvgPlotNumber(canvas_.frame.timeFrom, 6) + "\" data-time-to=\"" +
+            SvgPlotNumber(canvas_.frame.timeTo, 6) + "\" data-power-from=\"" + SvgPlotNumber(canvas_.frame.powerFrom, 6) +
+            "\" data-power-to=\"" + SvgPlotNumber(canvas_.frame.powerTo, 6) + "\"/>\n";
+    canvas_.svg += "<g class=\"ticks\" font-size=\"12\" fill=\"#333333\">\n";
+    for (long i = 0; !canvas_.frame.clock() && i <= timeTicks; ++i) {
+        double seconds = canvas_.frame.timeFrom + static_cast<double>(i) * canvas_.frame.timeStep;
+        canvas_.text(SvgPlotX(canvas_.frame, seconds), canvas_.bottom() + 18, SvgPlotNumber(seconds, timeDecimals),
              "text-anchor=\"middle\"");
     }
     for (const ClockTick &tick : clockTicks) {
-        double at = SvgPlotX(frame_, tick.seconds);
-        text(at, bottom() + 18, tick.label, "text-anchor=\"middle\"");
+        double at = SvgPlotX(canvas_.frame, tick.seconds);
+        canvas_.text(at, canvas_.bottom() + 18, tick.label, "text-anchor=\"middle\"");
         if (!tick.date.empty())
-            text(at, bottom() + 31, tick.date, "class=\"date\" text-anchor=\"middle\" font-size=\"10\"");
+            canvas_.text(at, canvas_.bottom() + 31, tick.date, "class=\"date\" text-anchor=\"middle\" font-size=\"10\"");
     }
     for (long i = 0; i <= powerTicks; ++i) {
-        double dbm = frame_.powerFrom + static_cast<double>(i) * frame_.powerStep;
-        text(frame_.left - 8, SvgPlotY(frame_, dbm) + 4, SvgPlotNumber(dbm, powerDecimals),
+        double dbm = canvas_.frame.powerFrom + static_cast<double>(i) * canvas_.frame.powerStep;
+        canvas_.text(canvas_.frame.left - 8, SvgPlotY(canvas_.frame, dbm) + 4, SvgPlotNumber(dbm, powerDecimals),
              "text-anchor=\"end\"");
     }
-    svg_ += "</g>\n";
-    text(frame_.left + frame_.width / 2, bottom() + 46, timeAxisTitle(),
+    canvas_.svg += "</g>\n";
+    canvas_.text(canvas_.frame.left + canvas_.frame.width / 2, canvas_.bottom() + 46, timeAxisTitle(),
          "class=\"axis\" font-size=\"14\" fill=\"#222222\" text-anchor=\"middle\"");
-    double middle = frame_.top + frame_.height / 2;
-    text(24, middle, "power (dBm)",
+    double middle = canvas_.frame.top + canvas_.frame.height / 2;
+    canvas_.text(24, middle, "power (dBm)",
          "class=\"axis\" font-size=\"14\" fill=\"#222222\" text-anchor=\"middle\" transform=\"rotate(-90 24 " +
              SvgPlotCoordinate(middle) + ")\"");
 }
@@ -312,7 +261,7 @@ void SvgDocument::drawLevels()
                           SvgPlotExtremeColour, "2 3"});
     }
     auto limit = [&](const char *kind, const char *name, double dbm) {
-        if (dbm >= frame_.powerFrom && dbm <= frame_.powerTo)
+        if (dbm >= canvas_.frame.powerFrom && dbm <= canvas_.frame.powerTo)
             levels.push_back({kind, std::string(name) + " " + SvgPlotShort(dbm), dbm, SvgPlotLimitColour, "9 3 2 3"});
     };
     limit("limit", "plug-in max", data_.powerMaximum);
@@ -336,24 +285,24 @@ void SvgDocument::drawLevels()
     const double gap = 15.0;
     double previous = -1e9;
     for (SvgPlotLevel &level : levels) {
-        level.labelY = std::max(y(level.dbm) + 4, previous + gap);
+        level.labelY = std::max(canvas_.y(level.dbm) + 4, previous + gap);
         previous = level.labelY;
     }
-    double lowest = bottom() + 4;
+    double lowest = canvas_.bottom() + 4;
     for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
         level->labelY = std::min(level->labelY, lowest);
         lowest = level->labelY - gap;
     }
-    svg_ += "<g class=\"levels\" stroke-width=\"1.2\" font-size=\"12\">\n";
+    canvas_.svg += "<g class=\"levels\" stroke-width=\"1.2\" font-size=\"12\">\n";
     for (const SvgPlotLevel &level : levels) {
-        double at = y(level.dbm);
+        double at = canvas_.y(level.dbm);
         if (*level.dashes != '\0') // the limits' lines are drawn run by run
-            line(level.kind, frame_.left, at, right(), at,
+            canvas_.line(level.kind, canvas_.frame.left, at, canvas_.right(), at,
                  std::string("stroke=\"") + level.colour + "\" stroke-dasharray=\"" + level.dashes + "\"");
-        text(right() + 8, level.labelY, SvgPlotText(level.label),
+        canvas_.text(canvas_.right() + 8, level.labelY, SvgPlotText(level.label),
              std::string("fill=\"") + level.colour + "\" stroke=\"none\"");
     }
-    svg_ += "</g>\n";
+    canvas_.svg += "</g>\n";
 }
 
 /* What each mark means, only for marks the chart has; and when readings
@@ -362,73 +311,73 @@ void SvgDocument::drawLegend(std::size_t drawn)
 {
     const double at = 522.0;
     const double fontSize = 12.0;
-    double left = frame_.left;
-    svg_ += "<g class=\"legend\" font-size=\"12\" fill=\"#333333\">\n";
+    double left = canvas_.frame.left;
+    canvas_.svg += "<g class=\"legend\" font-size=\"12\" fill=\"#333333\">\n";
     auto label = [&](const std::string &words) {
-        text(left + 22, at + 4, words, "");
+        canvas_.text(left + 22, at + 4, words, "");
         left += 22 + static_cast<double>(words.size()) * fontSize * SvgPlotCharacterWidth + 18;
     };
-    svg_ += "<line x1=\"" + SvgPlotCoordinate(left) + "\" y1=\"" + SvgPlotCoordinate(at) + "\" x2=\"" +
+    canvas_.svg += "<line x1=\"" + SvgPlotCoordinate(left) + "\" y1=\"" + SvgPlotCoordinate(at) + "\" x2=\"" +
             SvgPlotCoordinate(left + 16) + "\" y2=\"" + SvgPlotCoordinate(at) + "\" stroke=\"" + SvgPlotTraceColour +
             "\" stroke-width=\"1.5\"/>\n";
     if (data_.whole())
-        svg_ += "<circle cx=\"" + SvgPlotCoordinate(left + 8) + "\" cy=\"" + SvgPlotCoordinate(at) +
+        canvas_.svg += "<circle cx=\"" + SvgPlotCoordinate(left + 8) + "\" cy=\"" + SvgPlotCoordinate(at) +
                 "\" r=\"2.6\" fill=\"" + SvgPlotTraceColour + "\"/>\n";
     label(data_.whole() ? "reading" : "mean per column");
     if (!data_.whole()) {
-        svg_ += "<rect x=\"" + SvgPlotCoordinate(left) + "\" y=\"" + SvgPlotCoordinate(at - 5) +
+        canvas_.svg += "<rect x=\"" + SvgPlotCoordinate(left) + "\" y=\"" + SvgPlotCoordinate(at - 5) +
                 "\" width=\"16\" height=\"10\" fill=\"" + SvgPlotBandColour + "\" fill-opacity=\"0.55\"/>\n";
         label("min to max");
     }
     if (statistics_.valid() > 0) {
-        svg_ += "<line x1=\"" + SvgPlotCoordinate(left) + "\" y1=\"" + SvgPlotCoordinate(at) + "\" x2=\"" +
+        canvas_.svg += "<line x1=\"" + SvgPlotCoordinate(left) + "\" y1=\"" + SvgPlotCoordinate(at) + "\" x2=\"" +
                 SvgPlotCoordinate(left + 16) + "\" y2=\"" + SvgPlotCoordinate(at) + "\" stroke=\"" +
                 SvgPlotMeanColour + "\" stroke-width=\"1.2\" stroke-dasharray=\"7 4\"/>\n";
         label(data_.whole() ? "mean, averaged in linear power" : "mean of the run");
     }
     if (statistics_.failed() + statistics_.outOfRange() > 0) {
         if (data_.whole())
-            svg_ += "<path d=\"M" + SvgPlotCoordinate(left + 8) + "," + SvgPlotCoordinate(at) +
+            canvas_.svg += "<path d=\"M" + SvgPlotCoordinate(left + 8) + "," + SvgPlotCoordinate(at) +
                     "m-4,-4l8,8m0,-8l-8,8\" fill=\"none\" stroke=\"" + SvgPlotFailedColour +
                     "\" stroke-width=\"2\" stroke-linecap=\"round\"/>\n";
         else
-            svg_ += "<path d=\"M" + SvgPlotCoordinate(left + 8) + "," + SvgPlotCoordinate(at + 7) +
+            canvas_.svg += "<path d=\"M" + SvgPlotCoordinate(left + 8) + "," + SvgPlotCoordinate(at + 7) +
                     "v-14\" fill=\"none\" stroke=\"" + SvgPlotFailedColour + "\" stroke-width=\"2\"/>\n";
         label(data_.whole() ? "failed or infinite (no number)" : "no number (by share)");
     }
     if (!data_.outages().empty()) {
-        svg_ += "<rect x=\"" + SvgPlotCoordinate(left + 2) + "\" y=\"" + SvgPlotCoordinate(at - 6) +
+        canvas_.svg += "<rect x=\"" + SvgPlotCoordinate(left + 2) + "\" y=\"" + SvgPlotCoordinate(at - 6) +
                 "\" width=\"12\" height=\"12\" fill=\"" + SvgPlotFailedColour + "\" fill-opacity=\"0.3\"/>\n";
         label("outage: no readings");
     }
     if (data_.runs() > 1) {
-        svg_ += "<line x1=\"" + SvgPlotCoordinate(left + 8) + "\" y1=\"" + SvgPlotCoordinate(at - 7) + "\" x2=\"" +
+        canvas_.svg += "<line x1=\"" + SvgPlotCoordinate(left + 8) + "\" y1=\"" + SvgPlotCoordinate(at - 7) + "\" x2=\"" +
                 SvgPlotCoordinate(left + 8) + "\" y2=\"" + SvgPlotCoordinate(at + 7) + "\" stroke=\"" +
                 SvgPlotBreakColour + "\" stroke-width=\"2\" stroke-dasharray=\"4 3\"/>\n";
         label("a new run");
     }
     if (statistics_.outsideLimits() > 0) {
-        svg_ += "<path d=\"M" + SvgPlotCoordinate(left + 8) + "," + SvgPlotCoordinate(at) +
+        canvas_.svg += "<path d=\"M" + SvgPlotCoordinate(left + 8) + "," + SvgPlotCoordinate(at) +
                 "m0,-5l5,5l-5,5l-5,-5z\" fill=\"" + SvgPlotOutsideColour +
                 "\" stroke=\"#7a4300\" stroke-width=\"0.8\"/>\n";
         label("beyond the plug-in's range");
     }
     if (data_.anyLimits()) {
-        svg_ += "<rect x=\"" + SvgPlotCoordinate(left) + "\" y=\"" + SvgPlotCoordinate(at - 5) +
+        canvas_.svg += "<rect x=\"" + SvgPlotCoordinate(left) + "\" y=\"" + SvgPlotCoordinate(at - 5) +
                 "\" width=\"16\" height=\"10\" fill=\"" + SvgPlotPassColour + "\" fill-opacity=\"0.12\" stroke=\"" +
                 SvgPlotLimitColour + "\" stroke-dasharray=\"4 2\"/>\n";
         label("--limits");
     }
     if (anyOutsideLimits_) {
-        svg_ += "<circle cx=\"" + SvgPlotCoordinate(left + 8) + "\" cy=\"" + SvgPlotCoordinate(at) +
+        canvas_.svg += "<circle cx=\"" + SvgPlotCoordinate(left + 8) + "\" cy=\"" + SvgPlotCoordinate(at) +
                 "\" r=\"5\" fill=\"none\" stroke=\"" + SvgPlotLimitColour + "\" stroke-width=\"1.5\"/>\n";
         label("outside --limits");
     }
-    svg_ += "</g>\n";
+    canvas_.svg += "</g>\n";
     (void)drawn;
     if (!data_.whole()) {
-        text(SvgPlotWidth - 24, bottom() + 46,
-             SvgPlotCount(data_.count(), "reading") + " in " + std::to_string(static_cast<long>(frame_.width)) +
+        canvas_.text(SvgPlotWidth - 24, canvas_.bottom() + 46,
+             SvgPlotCount(data_.count(), "reading") + " in " + std::to_string(static_cast<long>(canvas_.frame.width)) +
                  " pixel columns, means in linear power",
              "class=\"reduced\" fill=\"#777777\" text-anchor=\"end\" font-size=\"11\"");
     }
