@@ -1,13 +1,8 @@
 #include "terminal/LocalClock.h"
 
-#include <ctime>
-
-std::string LocalClock()
+std::tm LocalTimeOf(std::time_t moment)
 {
-    std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
+    localtime_r(&moment, &local);
+    return local;
 }
