@@ -17,6 +17,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 JOBS=${JOBS:-2}
 ASAN_DIR=$ROOT/build/linux-asan
+# clang-tidy reads the sanitizer build's compile database, or a copy of it
+# (the test command gives one, so that a reconfigure cannot rewrite it
+# under a running check).
+TIDY_DB=${TIDY_DB:-$ASAN_DIR}
 
 sh scripts/require-tools.sh test-quality "cmake clang libclang-rt-14-dev clang-tidy cppcheck valgrind" \
     cmake ctest clang clang++ clang-tidy cppcheck valgrind || exit 2
@@ -46,7 +50,7 @@ asan_suite() {
 
 # The project's own translation units in the compile database, one a line.
 own_sources() {
-    sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$ASAN_DIR/compile_commands.json" |
+    sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$TIDY_DB/compile_commands.json" |
         grep "^$ROOT/" | grep -v "^$ROOT/build/" | sort -u
 }
 
@@ -58,13 +62,13 @@ TIDY_ONE='case $1 in
 "$ROOT"/tests/*) checks="-clang-analyzer-*,-cert-env33-c" ;;
 *) checks="" ;;
 esac
-report=$(clang-tidy -p "$ASAN_DIR" --quiet ${checks:+"--checks=$checks"} "$1" 2>&1)
+report=$(clang-tidy -p "$TIDY_DB" --quiet ${checks:+"--checks=$checks"} "$1" 2>&1)
 status=$?
 [ -z "$report" ] || printf "%s\n" "$report" | grep -v "^[0-9]* warnings\{0,1\} generated\.$"
 exit $status'
 
 clang_tidy() {
-    [ -f "$ASAN_DIR/compile_commands.json" ] || { echo "no compile database in $ASAN_DIR" >&2; return 1; }
+    [ -f "$TIDY_DB/compile_commands.json" ] || { echo "no compile database in $TIDY_DB" >&2; return 1; }
     sources=$(mktemp)
     own_sources >"$sources"
     # An empty list would pass having checked nothing.
@@ -72,7 +76,7 @@ clang_tidy() {
     # One file a call and as many calls at once as there are jobs: no core
     # waits while another works through a batch of slow files.
     status=0
-    ROOT=$ROOT ASAN_DIR=$ASAN_DIR xargs -r -P "$JOBS" -n 1 sh -c "$TIDY_ONE" clang-tidy <"$sources" || status=1
+    ROOT=$ROOT TIDY_DB=$TIDY_DB xargs -r -P "$JOBS" -n 1 sh -c "$TIDY_ONE" clang-tidy <"$sources" || status=1
     echo "clang-tidy: $(wc -l <"$sources") files"
     rm -f "$sources"
     return $status
