@@ -3,6 +3,8 @@
 #include "formats/ReadingFormat.h"
 #include "formats/UtcTime.h"
 
+#include "SpecialValues.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,8 +15,6 @@
 
 namespace {
 
-const double Infinity = std::numeric_limits<double>::infinity();
-const double NotANumber = std::numeric_limits<double>::quiet_NaN();
 const char Utc[] = "2026-12-11T16:21:47.123Z";
 
 struct ReadingCase {

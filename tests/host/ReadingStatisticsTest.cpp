@@ -1,14 +1,13 @@
 #include "readings/ReadingStatistics.h"
 
+#include "SpecialValues.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 namespace {
-
-const double Infinity = std::numeric_limits<double>::infinity();
-const double NotANumber = std::numeric_limits<double>::quiet_NaN();
 
 struct StatusCase {
     double dbm;

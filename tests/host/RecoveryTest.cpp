@@ -15,7 +15,7 @@ namespace {
 std::deque<int32_t> ResetResults;
 int ResetCalls = 0;
 
-int32_t POWERMETER_CALL FakeReset(void)
+int32_t POWERMETER_CALL ScriptedReset(void)
 {
     ++ResetCalls;
     int32_t result = ResetResults.empty() ? 0 : ResetResults.front();
@@ -30,7 +30,7 @@ protected:
     {
         InterruptResetForTest();
         ResetCalls = 0;
-        plugin.PowerMeterReset = FakeReset;
+        plugin.PowerMeterReset = ScriptedReset;
         calls.start(true, nullptr);
     }
 
@@ -169,7 +169,7 @@ TEST_F(RecoveryTest, TheRunsEndStopsTheRetriesOfALostSensor)
     EXPECT_EQ(news.back(), "still lost " + std::to_string(ResetCalls - 1));
 }
 
-void NoQuit(int) {}
+void StayAfterCtrlC(int) {}
 int Restored = 0;
 void CountRestore()
 {
@@ -183,7 +183,7 @@ void RecordQuit(int status)
 
 TEST_F(RecoveryTest, NoSetUpStartsOnceCtrlCWasPressed)
 {
-    InterruptDeliverForTest(NoQuit);
+    InterruptDeliverForTest(StayAfterCtrlC);
     ASSERT_TRUE(InterruptRequested());
     bool carriedOn = true;
     EXPECT_EQ(recover({0}, carriedOn), std::vector<std::string>{});

@@ -4,6 +4,7 @@
 #include "plot/RunFile.h"
 #include "plot/SvgPlot.h"
 #include "Scratch.h"
+#include "SpecialValues.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const double NotANumber = std::numeric_limits<double>::quiet_NaN();
-const double Infinity = std::numeric_limits<double>::infinity();
 
 /* NaN equals NaN here: a failed reading must come back failed. */
 bool SameDbm(double a, double b)
