@@ -7,13 +7,13 @@
 
 #include "Scratch.h"
 #include "SvgRenderer.h"
+#include "TextPattern.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,13 +41,11 @@ std::size_t Count(const std::string &text, const std::string &part)
 std::vector<std::vector<Xy>> Polylines(const std::string &svg, const std::string &kind)
 {
     std::vector<std::vector<Xy>> lines;
-    std::regex polyline("<polyline class=\"" + kind + "\" points=\"([^\"]*)\"");
-    for (std::sregex_iterator it(svg.begin(), svg.end(), polyline), end; it != end; ++it) {
+    for (const std::vector<std::string> &polyline :
+         PatternAll(svg, "<polyline class=\"" + kind + "\" points=\"([^\"]*)\"")) {
         std::vector<Xy> points;
-        std::string text = (*it)[1];
-        std::regex pair("(-?[0-9.]+),(-?[0-9.]+)");
-        for (std::sregex_iterator p(text.begin(), text.end(), pair); p != end; ++p)
-            points.push_back({std::stod((*p)[1]), std::stod((*p)[2])});
+        for (const std::vector<std::string> &pair : PatternAll(polyline[1], "(-?[0-9.]+),(-?[0-9.]+)"))
+            points.push_back({std::stod(pair[1]), std::stod(pair[2])});
         lines.push_back(points);
     }
     return lines;
@@ -57,9 +55,9 @@ std::vector<std::vector<Xy>> Polylines(const std::string &svg, const std::string
 std::vector<Xy> Rects(const std::string &svg, const std::string &kind)
 {
     std::vector<Xy> rects;
-    std::regex rect("<rect class=\"" + kind + "\" x=\"([^\"]*)\" y=\"[^\"]*\" width=\"([^\"]*)\"");
-    for (std::sregex_iterator it(svg.begin(), svg.end(), rect), end; it != end; ++it)
-        rects.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+    for (const std::vector<std::string> &rect :
+         PatternAll(svg, "<rect class=\"" + kind + "\" x=\"([^\"]*)\" y=\"[^\"]*\" width=\"([^\"]*)\""))
+        rects.push_back({std::stod(rect[1]), std::stod(rect[2])});
     return rects;
 }
 
@@ -67,24 +65,28 @@ std::vector<Xy> Rects(const std::string &svg, const std::string &kind)
  * saved in mW comes back a rounding away from the one saved in dBm. */
 bool SameChart(const std::string &a, const std::string &b, std::string &why)
 {
-    std::regex number("-?[0-9]+\\.[0-9]+");
-    std::sregex_iterator end;
-    std::sregex_iterator i(a.begin(), a.end(), number);
-    std::sregex_iterator j(b.begin(), b.end(), number);
+    const char number[] = "-?[0-9]+\\.[0-9]+";
+    std::vector<std::vector<std::string>> numbersA = PatternAll(a, number);
+    std::vector<std::vector<std::string>> numbersB = PatternAll(b, number);
+    std::vector<std::size_t> positionsA = PatternPositions(a, number);
+    std::vector<std::size_t> positionsB = PatternPositions(b, number);
     std::size_t afterA = 0;
     std::size_t afterB = 0;
-    for (; i != end && j != end; ++i, ++j) {
-        auto atA = static_cast<std::size_t>(i->position());
-        auto atB = static_cast<std::size_t>(j->position());
+    std::size_t n = 0;
+    for (; n < numbersA.size() && n < numbersB.size(); ++n) {
+        std::size_t atA = positionsA[n];
+        std::size_t atB = positionsB[n];
+        const std::string &numberA = numbersA[n][0];
+        const std::string &numberB = numbersB[n][0];
         if (a.compare(afterA, atA - afterA, b, afterB, atB - afterB) != 0 ||
-            std::fabs(std::stod(i->str()) - std::stod(j->str())) > 0.011) {
+            std::fabs(std::stod(numberA) - std::stod(numberB)) > 0.011) {
             why = "differs at " + a.substr(afterA, atA - afterA + 20) + " / " + b.substr(afterB, atB - afterB + 20);
             return false;
         }
-        afterA = atA + i->str().size();
-        afterB = atB + j->str().size();
+        afterA = atA + numberA.size();
+        afterB = atB + numberB.size();
     }
-    if (i != end || j != end || a.substr(afterA) != b.substr(afterB)) {
+    if (n < numbersA.size() || n < numbersB.size() || a.substr(afterA) != b.substr(afterB)) {
         why = "differs after " + a.substr(afterA, 40);
         return false;
     }
@@ -179,8 +181,8 @@ TEST(ChartReadingTest, TheTimeAxisReadsInClockTime)
         EXPECT_TRUE(Contains(svg, c.tick)) << c.tick;
         EXPECT_TRUE(Contains(svg, "2026-12-11 16:21:47 UTC, " + std::string(c.length)));
         // The axis ends at the last reading.
-        std::smatch to;
-        ASSERT_TRUE(std::regex_search(svg, to, std::regex("data-time-to=\"([^\"]*)\"")));
+        std::vector<std::string> to = PatternGroups(svg, "data-time-to=\"([^\"]*)\"");
+        ASSERT_FALSE(to.empty());
         if (std::string(c.axis) != "time (s)") {
             EXPECT_NEAR(std::stod(to[1]), static_cast<double>(c.count - 1) * c.step, 1e-3);
         }
@@ -268,12 +270,12 @@ TEST(ChartReadingTest, ALongRunIsABandUnderItsMeanAndFailuresShowTheirShare)
     EXPECT_TRUE(Contains(svg, "mean per column"));
     EXPECT_TRUE(Contains(svg, "min to max"));
     EXPECT_FALSE(Contains(svg, "m-4,-4l8,8")) << "no crosses in the legend of a chart that draws bars";
-    std::regex bar("<path class=\"failed\" d=\"M[0-9.]+,[0-9.]+v-([0-9.]+)\"[^>]*stroke-opacity=\"([0-9.]+)\"");
+    const char bar[] = "<path class=\"failed\" d=\"M[0-9.]+,[0-9.]+v-([0-9.]+)\"[^>]*stroke-opacity=\"([0-9.]+)\"";
     std::size_t faint = 0;
     std::size_t strong = 0;
-    for (std::sregex_iterator it(svg.begin(), svg.end(), bar), end; it != end; ++it) {
-        double height = std::stod((*it)[1]);
-        double opacity = std::stod((*it)[2]);
+    for (const std::vector<std::string> &found : PatternAll(svg, bar)) {
+        double height = std::stod(found[1]);
+        double opacity = std::stod(found[2]);
         if (height <= 1.0 && opacity < 0.3)
             ++faint;
         if (height >= 39.0 && opacity > 0.99)
@@ -313,8 +315,7 @@ TEST(ChartReadingTest, TheLimitsAndTheVerdictAreDrawn)
         {"json, every",
          [&] {
              std::string text = json;
-             std::regex flagged("(\"index\":(7|20),[^\\n]*)\\}\\n");
-             text = std::regex_replace(text, flagged, "$1,\"flag\":\"low\"}\n");
+             text = PatternReplaced(text, "(\"index\":(7|20),[^\\n]*)\\}\\n", "$1,\"flag\":\"low\"}\n");
              return text + "{\"type\":\"summary\",\"readings\":40,\"limit_low_dbm\":-20.1,\"limit_high_dbm\":-19.9,"
                            "\"limit_on\":\"every\",\"verdict\":\"fail\"}\n";
          }(),

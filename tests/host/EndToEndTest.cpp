@@ -5,13 +5,13 @@
 #include "EndToEndFixture.h"
 #include "JsonRecord.h"
 #include "ProgramRun.h"
+#include "TextPattern.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -20,16 +20,16 @@
 
 namespace {
 
-const std::regex DbmLine("-?[0-9]+\\.[0-9]{3} dBm");
+const char DbmLine[] = "-?[0-9]+\\.[0-9]{3} dBm";
 const char UtcPattern[] = "20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{3}Z";
-const std::regex CsvRow("[0-9]+," + std::string(UtcPattern) +
-                        ",[0-9]+\\.[0-9]{3},(-?[0-9]+\\.[0-9]{6}|nan|-inf|inf),(|below_minimum|above_maximum)");
+const std::string CsvRow = "[0-9]+," + std::string(UtcPattern) +
+                           ",[0-9]+\\.[0-9]{3},(-?[0-9]+\\.[0-9]{6}|nan|-inf|inf),(|below_minimum|above_maximum)";
 const char CsvHeader[] = "index,time_utc,time_s,dbm,flag";
 /* The one line read and watch say on stderr over the simulated sensor. */
-const std::regex SimulatedNote("powermeter: the driver is the simulated sensor, " POWERMETER_DRIVER_FILE
-                               " \\(beside the plug-in\\): these readings are made up\n");
+const char SimulatedNote[] = "powermeter: the driver is the simulated sensor, " POWERMETER_DRIVER_FILE
+                             " \\(beside the plug-in\\): these readings are made up\n";
 
-const std::regex JsonObject("\\{\"type\":\"[a-z]+\",.*\\}");
+const char JsonObject[] = "\\{\"type\":\"[a-z]+\",.*\\}";
 
 /* A member of a JSON object: its text, or its number; "" or NaN when it is
  * missing or of another kind. */
@@ -52,11 +52,11 @@ TEST_F(EndToEndTest, InfoShowsIdentityLimitsAndDriverOfTheDefaultPlugIn)
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
     EXPECT_TRUE(Contains(result.out, "name       Rohde&Schwarz NRPZ")) << result.out;
     EXPECT_TRUE(Contains(result.out, "model      Rohde&Schwarz NRPZ")) << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex("power +-100 +100"))) << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex("frequency +0 +1e\\+12"))) << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex("duration +0 +1"))) << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex("driver     " POWERMETER_DRIVER_FILE
-                                                         " \\(beside the plug-in\\)\n           simulated sensor \\(not a real sensor\\)\n")))
+    EXPECT_TRUE(PatternFound(result.out, "power +-100 +100")) << result.out;
+    EXPECT_TRUE(PatternFound(result.out, "frequency +0 +1e\\+12")) << result.out;
+    EXPECT_TRUE(PatternFound(result.out, "duration +0 +1")) << result.out;
+    EXPECT_TRUE(PatternFound(result.out, "driver     " POWERMETER_DRIVER_FILE
+                                         " \\(beside the plug-in\\)\n           simulated sensor \\(not a real sensor\\)\n"))
         << result.out;
     EXPECT_EQ(result.err, "");
 }
@@ -68,16 +68,16 @@ TEST_F(EndToEndTest, ReadTextGivesOneLinePerReadingThenTheSummary)
     std::vector<std::string> lines = ProgramLines(result.out);
     ASSERT_EQ(lines.size(), 5u + 7u) << result.out;
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], DbmLine)) << lines[i];
+        EXPECT_TRUE(PatternMatches(lines[i], DbmLine)) << lines[i];
     EXPECT_EQ(lines[5], "--");
     EXPECT_EQ(lines[6], "readings  5");
     EXPECT_EQ(lines[7], "failed    0");
-    EXPECT_TRUE(std::regex_match(lines[8], std::regex("mean      -[0-9.]+ dBm = [0-9.e-]+ mW \\(averaged in linear power\\)")))
+    EXPECT_TRUE(PatternMatches(lines[8], "mean      -[0-9.]+ dBm = [0-9.e-]+ mW \\(averaged in linear power\\)"))
         << lines[8];
     EXPECT_TRUE(Contains(lines[11], "std dev"));
     // Not a terminal: nothing on stderr but errors, and there were none,
     // and the one note that the readings are made up.
-    EXPECT_TRUE(std::regex_match(result.err, SimulatedNote)) << result.err;
+    EXPECT_TRUE(PatternMatches(result.err, SimulatedNote)) << result.err;
 }
 
 TEST_F(EndToEndTest, ReadCsvIsAHeaderAndRowsOnly)
@@ -88,7 +88,7 @@ TEST_F(EndToEndTest, ReadCsvIsAHeaderAndRowsOnly)
     ASSERT_EQ(lines.size(), 4u) << result.out;
     EXPECT_EQ(lines[0], CsvHeader);
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_TRUE(std::regex_match(lines[i], CsvRow)) << lines[i];
+        EXPECT_TRUE(PatternMatches(lines[i], CsvRow)) << lines[i];
         EXPECT_EQ(lines[i].substr(0, 2), std::to_string(i) + ",");
     }
 }
@@ -113,19 +113,19 @@ TEST_F(EndToEndTest, ReadJsonIsTheRunThenOneObjectPerReadingEndingWithTheSummary
     EXPECT_EQ(TextOf(record, "model"), "Rohde&Schwarz NRPZ");
     EXPECT_EQ(NumberOf(record, "power_min_dbm"), -100.0);
     EXPECT_EQ(NumberOf(record, "power_max_dbm"), 100.0);
-    EXPECT_TRUE(std::regex_match(TextOf(record, "started_utc"), std::regex(UtcPattern))) << lines[0];
-    EXPECT_TRUE(std::regex_match(TextOf(record, "powermeter"), std::regex("[0-9.]+"))) << lines[0];
+    EXPECT_TRUE(PatternMatches(TextOf(record, "started_utc"), UtcPattern)) << lines[0];
+    EXPECT_TRUE(PatternMatches(TextOf(record, "powermeter"), "[0-9.]+")) << lines[0];
     EXPECT_EQ(NumberOf(record, "offset_db"), 0.0);
-    EXPECT_TRUE(std::regex_match(TextOf(record, "driver"), std::regex(".*" POWERMETER_DRIVER_FILE))) << lines[0];
+    EXPECT_TRUE(PatternMatches(TextOf(record, "driver"), ".*" POWERMETER_DRIVER_FILE)) << lines[0];
     EXPECT_EQ(TextOf(record, "driver_identity"), "simulated sensor (not a real sensor)");
     // Whole numbers are written as such.
     EXPECT_TRUE(Contains(lines[0], "\"power_min_dbm\":-100,\"power_max_dbm\":100,")) << lines[0];
     EXPECT_TRUE(Contains(lines[0], "\"offset_db\":0,")) << lines[0];
     for (int i = 1; i <= 3; ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex("\\{\"type\":\"reading\",\"index\":" + std::to_string(i) +
-                                                          ",\"time_utc\":\"" + UtcPattern +
-                                                          "\",\"time_s\":[0-9.]+,\"dbm\":-[0-9.]+,\"status\":\"ok\","
-                                                          "\"flag\":null\\}")))
+        EXPECT_TRUE(PatternMatches(lines[i], "\\{\"type\":\"reading\",\"index\":" + std::to_string(i) +
+                                             ",\"time_utc\":\"" + UtcPattern +
+                                             "\",\"time_s\":[0-9.]+,\"dbm\":-[0-9.]+,\"status\":\"ok\","
+                                             "\"flag\":null\\}"))
             << lines[i];
     EXPECT_TRUE(Contains(lines[4], "{\"type\":\"summary\",\"readings\":3,\"failed\":0,")) << lines[4];
     EXPECT_TRUE(Contains(lines[4], "\"stopped\":\"completed\"}")) << lines[4];
@@ -136,14 +136,14 @@ TEST_F(EndToEndTest, SameSeedGivesTheSameReadings)
     std::string first = run({"read", "-n", "3", "--format", "csv"}).out;
     std::string second = run({"read", "-n", "3", "--format", "csv"}).out;
     // The times differ from run to run; the dBm column does not.
-    std::regex times(",[^,]+,[0-9.]+,");
-    EXPECT_EQ(std::regex_replace(first, times, ",,"), std::regex_replace(second, times, ",,"));
+    const char times[] = ",[^,]+,[0-9.]+,";
+    EXPECT_EQ(PatternReplaced(first, times, ",,"), PatternReplaced(second, times, ",,"));
 }
 
 TEST_F(EndToEndTest, UnitsAndTheLimitsFlagsShowInEveryFormat)
 {
     ProgramResult milliwatts = run({"read", "-n", "2", "--unit", "mW"});
-    EXPECT_TRUE(std::regex_search(milliwatts.out, std::regex("^0\\.00[0-9]+ mW\n"))) << milliwatts.out;
+    EXPECT_TRUE(PatternFound(milliwatts.out, "^0\\.00[0-9]+ mW\n")) << milliwatts.out;
     ProgramResult watts = run({"read", "-n", "1", "--format", "csv", "--unit", "W"});
     EXPECT_EQ(ProgramLines(watts.out)[0], "index,time_utc,time_s,w,flag") << watts.out;
 
@@ -152,7 +152,7 @@ TEST_F(EndToEndTest, UnitsAndTheLimitsFlagsShowInEveryFormat)
     EXPECT_TRUE(Contains(text.out, " dBm  (below the minimum of -100 dBm)\n")) << text.out;
     EXPECT_TRUE(Contains(text.out, "outside   2 (beyond the plug-in's power limits)\n")) << text.out;
     ProgramResult csv = run({"read", "-n", "1", "--format", "csv"});
-    EXPECT_TRUE(std::regex_match(ProgramLines(csv.out)[1], std::regex("1,.*,-10[45]\\.[0-9]{6},below_minimum")))
+    EXPECT_TRUE(PatternMatches(ProgramLines(csv.out)[1], "1,.*,-10[45]\\.[0-9]{6},below_minimum"))
         << csv.out;
     ProgramResult json = run({"read", "-n", "1", "--format", "json"});
     EXPECT_TRUE(Contains(json.out, "\"flag\":\"below_minimum\"}")) << json.out;
@@ -181,7 +181,7 @@ TEST_F(EndToEndTest, IntervalPacesTheReadings)
         return std::stod(line.substr(line.find(',', line.find(',') + 1) + 1));
     };
     EXPECT_GE(seconds(3) - seconds(1), 1.6) << result.out;
-    EXPECT_TRUE(std::regex_match(result.err, SimulatedNote)) << result.err;
+    EXPECT_TRUE(PatternMatches(result.err, SimulatedNote)) << result.err;
 }
 
 TEST_F(EndToEndTest, PaceThatCannotBeHeldIsSaidOnce)
@@ -307,7 +307,7 @@ TEST_F(EndToEndTest, SensorPulledMidRunKeepsJsonValidAndSaysWhenItIsLostAndBack)
     std::vector<std::string> readings;
     std::vector<std::string> others;
     for (const std::string &line : ProgramLines(result.out)) {
-        ASSERT_TRUE(std::regex_match(line, JsonObject)) << line;
+        ASSERT_TRUE(PatternMatches(line, JsonObject)) << line;
         (Contains(line, "\"type\":\"reading\"") ? readings : others).push_back(line);
     }
     ASSERT_EQ(readings.size(), 5u) << result.out;
@@ -321,8 +321,8 @@ TEST_F(EndToEndTest, SensorPulledMidRunKeepsJsonValidAndSaysWhenItIsLostAndBack)
                                      "\"text\":\"Cannot open NRP_Z11 USB Power Meter\"}\n"))
         << result.out;
     EXPECT_TRUE(Contains(result.out, "{\"type\":\"sensor\",\"index\":3,\"state\":\"lost\"}\n")) << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex("\\{\"type\":\"sensor\",\"index\":3,\"state\":\"back\","
-                                                         "\"after_s\":[12]\\.[0-9],\"retries\":[0-9]+\\}")))
+    EXPECT_TRUE(PatternFound(result.out, "\\{\"type\":\"sensor\",\"index\":3,\"state\":\"back\","
+                                         "\"after_s\":[12]\\.[0-9],\"retries\":[0-9]+\\}"))
         << result.out;
     EXPECT_TRUE(Contains(others.back(), "{\"type\":\"summary\",\"readings\":5,\"failed\":1,")) << others.back();
     // The same, said once each on stderr.
@@ -331,7 +331,7 @@ TEST_F(EndToEndTest, SensorPulledMidRunKeepsJsonValidAndSaysWhenItIsLostAndBack)
     EXPECT_TRUE(Contains(result.err, "powermeter: sensor lost after reading 3 (PowerMeterReset returned -1); "
                                      "setting it up again once a second\n"))
         << result.err;
-    EXPECT_TRUE(std::regex_search(result.err, std::regex("powermeter: sensor set up again after [12] s\n"))) << result.err;
+    EXPECT_TRUE(PatternFound(result.err, "powermeter: sensor set up again after [12] s\n")) << result.err;
     EXPECT_EQ(Count(result.err, "powermeter: sensor lost"), 1) << "lost is said once";
     EXPECT_EQ(Count(result.err, "set up again after"), 1) << "back is said once";
 }
@@ -346,8 +346,8 @@ TEST_F(EndToEndTest, CsvOnStdoutStaysValidWhileThePlugInFails)
     ASSERT_EQ(lines.size(), 4u) << result.out;
     EXPECT_EQ(lines[0], CsvHeader);
     for (int i = 1; i <= 3; ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], CsvRow)) << lines[i];
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex("2,[^,]+,[0-9.]+,nan,"))) << lines[2];
+        EXPECT_TRUE(PatternMatches(lines[i], CsvRow)) << lines[i];
+    EXPECT_TRUE(PatternMatches(lines[2], "2,[^,]+,[0-9.]+,nan,")) << lines[2];
     EXPECT_TRUE(Contains(result.err, "plugin: Error: Connection to the sensor lost")) << result.err;
 }
 
@@ -361,9 +361,9 @@ TEST_F(EndToEndTest, OutputFileStaysCleanWhileThePlugInPrintsItsErrors)
     std::vector<std::string> lines = ProgramLines(ProgramReadFile(csv));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], CsvHeader);
-    EXPECT_TRUE(std::regex_match(lines[1], CsvRow)) << lines[1];
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex("2,[^,]+,[0-9.]+,nan,"))) << lines[2];
-    EXPECT_TRUE(std::regex_match(lines[3], CsvRow)) << lines[3];
+    EXPECT_TRUE(PatternMatches(lines[1], CsvRow)) << lines[1];
+    EXPECT_TRUE(PatternMatches(lines[2], "2,[^,]+,[0-9.]+,nan,")) << lines[2];
+    EXPECT_TRUE(PatternMatches(lines[3], CsvRow)) << lines[3];
     // The screen gets the summary; the plug-in's lines are on stderr.
     EXPECT_TRUE(Contains(result.out, "readings  3\nfailed    1\n")) << result.out;
     EXPECT_FALSE(Contains(result.out, "Error")) << result.out;
@@ -395,7 +395,7 @@ TEST_F(EndToEndTest, AppendAddsToALogWithOneHeader)
     ASSERT_EQ(lines.size(), 5u) << ProgramReadFile(csv);
     EXPECT_EQ(lines[0], CsvHeader);
     for (int i = 1; i < 5; ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], CsvRow)) << lines[i];
+        EXPECT_TRUE(PatternMatches(lines[i], CsvRow)) << lines[i];
 }
 
 // Rows under a header of other columns would be misread: an offset, or
@@ -434,8 +434,8 @@ TEST_F(EndToEndTest, WatchFallsBackToOneLinePerReadingWithoutATerminal)
     std::vector<std::string> lines = ProgramLines(result.out);
     ASSERT_GE(lines.size(), 4u) << result.out;
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(std::regex_match(
-            lines[i], std::regex(std::to_string(i + 1) + " -[0-9.]+ dBm  min -[0-9.]+  max -[0-9.]+  mean -[0-9.]+")))
+        EXPECT_TRUE(PatternMatches(
+            lines[i], std::to_string(i + 1) + " -[0-9.]+ dBm  min -[0-9.]+  max -[0-9.]+  mean -[0-9.]+"))
             << lines[i];
     EXPECT_EQ(lines[3], "--");
     EXPECT_FALSE(Contains(result.out, "\033[")) << "no cursor codes in a pipe";
@@ -448,9 +448,9 @@ TEST_F(EndToEndTest, CheckFindsAllFourteenAndAnswersLive)
     EXPECT_TRUE(Contains(result.out, "entry points: 14 of 14 found")) << result.out;
     EXPECT_TRUE(Contains(result.out, "driver    " POWERMETER_DRIVER_FILE " (beside the plug-in)\n")) << result.out;
     EXPECT_FALSE(Contains(result.out, "MISSING")) << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex("PowerMeterFrequencyMaximum +1e\\+12"))) << result.out;
+    EXPECT_TRUE(PatternFound(result.out, "PowerMeterFrequencyMaximum +1e\\+12")) << result.out;
     EXPECT_TRUE(Contains(result.out, "EquipmentSetup               0 (sensor ready)")) << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex("PowerMeterPower #3 +-[0-9.]+ dBm"))) << result.out;
+    EXPECT_TRUE(PatternFound(result.out, "PowerMeterPower #3 +-[0-9.]+ dBm")) << result.out;
     EXPECT_TRUE(Contains(result.out, "result    ok: all 14 entry points found")) << result.out;
 }
 
@@ -528,7 +528,7 @@ TEST_P(UnusablePlugInTest, ExitsThreeSayingWhy)
     for (const std::string &said : c.said)
         EXPECT_TRUE(Contains(report, withFile(said))) << report;
     if (c.pattern != nullptr) {
-        EXPECT_TRUE(std::regex_search(report, std::regex(c.pattern))) << report;
+        EXPECT_TRUE(PatternFound(report, c.pattern)) << report;
     }
     if (c.nothingOnStdout) {
         EXPECT_EQ(result.out, "");
@@ -574,7 +574,7 @@ TEST_F(EndToEndTest, ReaderThatStopsReadingEndsTheRunQuietly)
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ProgramLines(ProgramReadFile(scratch / "out")).size(), 2u);
     std::string err = ProgramReadFile(scratch / "err");
-    EXPECT_TRUE(std::regex_match(err, SimulatedNote)) << err;
+    EXPECT_TRUE(PatternMatches(err, SimulatedNote)) << err;
 }
 
 TEST_F(EndToEndTest, CtrlCEndsAContinuousRunWithItsSummary)
@@ -638,11 +638,11 @@ class OffsetAndLimitsTest : public EndToEndTest {};
 /* The power column of a text, CSV or JSON reading line. */
 double PowerOf(const std::string &line)
 {
-    std::smatch found;
-    if (std::regex_search(line, found, std::regex("\"dbm\":(-?[0-9.]+)")) ||
-        std::regex_search(line, found, std::regex("^[0-9]+,[^,]+,[^,]+,(-?[0-9.]+),")) ||
-        std::regex_search(line, found, std::regex("^(-?[0-9.]+) dBm$")))
-        return std::stod(found[1]);
+    for (const char *pattern : {"\"dbm\":(-?[0-9.]+)", "^[0-9]+,[^,]+,[^,]+,(-?[0-9.]+),", "^(-?[0-9.]+) dBm$"}) {
+        std::vector<std::string> found = PatternGroups(line, pattern);
+        if (!found.empty())
+            return std::stod(found[1]);
+    }
     return NAN;
 }
 
@@ -715,9 +715,9 @@ TEST_F(OffsetAndLimitsTest, LimitsGiveAVerdictAndAnExitCodeOfTheirOwn)
     // JSON's summary carries the limits and the verdict.
     ProgramResult json = run({"read", "-n", "2", "--format", "json", "--limits", "-19.5,-19"});
     EXPECT_EQ(json.exitCode, ExitLimitsFailed);
-    EXPECT_TRUE(std::regex_search(json.out, std::regex("\"limit_low_dbm\":-19.5,\"limit_high_dbm\":-19,"
-                                                       "\"limit_on\":\"mean\",\"verdict\":\"fail\","
-                                                       "\"verdict_dbm\":-20\\.[0-9]{6},\"verdict_index\":null\\}\n$")))
+    EXPECT_TRUE(PatternFound(json.out, "\"limit_low_dbm\":-19.5,\"limit_high_dbm\":-19,"
+                                       "\"limit_on\":\"mean\",\"verdict\":\"fail\","
+                                       "\"verdict_dbm\":-20\\.[0-9]{6},\"verdict_index\":null\\}\n$"))
         << json.out;
 }
 

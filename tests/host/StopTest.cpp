@@ -6,6 +6,7 @@
  * and /dev/stdout, /dev/fd/N and FIFOs are written as streams. */
 #include "EndToEndFixture.h"
 #include "commands/ExitCodes.h"
+#include "TextPattern.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST_P(SignalTwiceTest, KeepsTheSummaryAndChartAndEndsByTheSignal)
         std::string out = ProgramReadFile(run.folder / "out.txt");
         std::string err = ProgramReadFile(run.folder / "err.txt");
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << run.status << "\n" << err;
-        EXPECT_TRUE(std::regex_search(out, std::regex(std::string("readings  [0-9]+ \\(stopped by ") + c.named + "\\)")))
+        EXPECT_TRUE(PatternFound(out, std::string("readings  [0-9]+ \\(stopped by ") + c.named + "\\)"))
             << out;
         EXPECT_TRUE(Contains(err, "powermeter: wrote run.svg (")) << err;
         EXPECT_TRUE(Contains(ProgramReadFile(run.folder / "run.svg"), "</svg>"));
@@ -182,7 +183,7 @@ TEST_F(EndToEndTest, AnExplicitWaitWaitsForASensorAbsentAtTheStart)
     EXPECT_TRUE(Contains(waited.err, "powermeter: no sensor at the start (EquipmentSetup returned -1); setting it up "
                                      "again once a second (--wait-for-sensor)\n"))
         << waited.err;
-    EXPECT_TRUE(std::regex_search(waited.err, std::regex("powermeter: sensor set up after [0-9]+ s\n"))) << waited.err;
+    EXPECT_TRUE(PatternFound(waited.err, "powermeter: sensor set up after [0-9]+ s\n")) << waited.err;
     EXPECT_EQ(Count(waited.err, "plugin: Error: No NRP-Z sensor found on USB"), 1) << "repeats counted, not shown";
 
     EnvironmentSet("RSNRPZ_SIM_ABSENT", "1");

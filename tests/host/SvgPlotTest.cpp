@@ -1,6 +1,8 @@
 #include "plot/RunFile.h"
 #include "plot/SvgPlot.h"
 
+#include "TextPattern.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 
 namespace {
@@ -24,12 +25,11 @@ const double Infinity = std::numeric_limits<double>::infinity();
  * predefined and numeric entities. */
 bool XmlEntityAt(const std::string &text, std::size_t at, std::size_t &length)
 {
-    static const std::regex entity("&(amp|lt|gt|quot|apos|#[0-9]+|#x[0-9a-fA-F]+);");
-    std::smatch match;
-    std::string rest = text.substr(at, 12);
-    if (!std::regex_search(rest, match, entity, std::regex_constants::match_continuous))
+    std::vector<std::string> entity =
+        PatternGroups(text.substr(at, 12), "^&(amp|lt|gt|quot|apos|#[0-9]+|#x[0-9a-fA-F]+);");
+    if (entity.empty())
         return false;
-    length = static_cast<std::size_t>(match.length(0));
+    length = entity[0].size();
     return true;
 }
 

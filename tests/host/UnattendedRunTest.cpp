@@ -4,12 +4,12 @@
  * no assertion on elapsed time. */
 #include "EndToEndFixture.h"
 #include "commands/ExitCodes.h"
+#include "TextPattern.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 
 namespace {
 
@@ -34,8 +34,8 @@ TEST_F(EndToEndTest, DurationEndsARunWhoseSensorIsLost)
     std::vector<std::string> sensor = JsonOfType(result.out, "sensor");
     ASSERT_EQ(sensor.size(), 2u) << result.out;
     EXPECT_TRUE(Contains(sensor[0], "\"state\":\"lost\"")) << sensor[0];
-    EXPECT_TRUE(std::regex_match(sensor[1], std::regex("\\{\"type\":\"sensor\",\"index\":3,\"state\":\"still_lost\","
-                                                       "\"after_s\":[0-9.]+,\"retries\":[0-9]+\\}")))
+    EXPECT_TRUE(PatternMatches(sensor[1], "\\{\"type\":\"sensor\",\"index\":3,\"state\":\"still_lost\","
+                                          "\"after_s\":[0-9.]+,\"retries\":[0-9]+\\}"))
         << sensor[1];
     std::vector<std::string> lines = ProgramLines(result.out);
     EXPECT_TRUE(Contains(lines.back(), "\"stopped\":\"completed\"}")) << lines.back();
@@ -57,10 +57,10 @@ TEST_F(EndToEndTest, ASensorAwayLongerThanTheWaitEndsTheRunWithExitFour)
     EnvironmentSet("RSNRPZ_SIM_REMOVE_AFTER", "1");
     ProgramResult text = run({"read", "-n", "3", "--wait-for-sensor", "1", "--plot", "run.svg"});
     EXPECT_EQ(text.exitCode, ExitSetupFailed) << text.err;
-    EXPECT_TRUE(std::regex_search(text.out, std::regex("readings  2 \\(stopped: the sensor was away for [0-9]+ s\\)")))
+    EXPECT_TRUE(PatternFound(text.out, "readings  2 \\(stopped: the sensor was away for [0-9]+ s\\)"))
         << text.out;
-    EXPECT_TRUE(std::regex_search(text.err, std::regex("powermeter: stopped waiting for the sensor after [0-9]+ s "
-                                                       "\\(--wait-for-sensor\\); 2 readings kept\n")))
+    EXPECT_TRUE(PatternFound(text.err, "powermeter: stopped waiting for the sensor after [0-9]+ s "
+                                       "\\(--wait-for-sensor\\); 2 readings kept\n"))
         << text.err;
     EXPECT_TRUE(Contains(text.err, "powermeter: wrote run.svg (2 readings)")) << text.err;
     EXPECT_TRUE(fs::exists(scratch / "run.svg"));
@@ -69,7 +69,7 @@ TEST_F(EndToEndTest, ASensorAwayLongerThanTheWaitEndsTheRunWithExitFour)
     EXPECT_EQ(json.exitCode, ExitSetupFailed) << json.err;
     std::vector<std::string> lines = ProgramLines(json.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(std::regex_search(lines.back(), std::regex("\"sensor_away_s\":[0-9.]+,\"stopped\":\"sensor_lost\"\\}$")))
+    EXPECT_TRUE(PatternFound(lines.back(), "\"sensor_away_s\":[0-9.]+,\"stopped\":\"sensor_lost\"\\}$"))
         << lines.back();
 }
 
@@ -96,9 +96,9 @@ TEST_F(EndToEndTest, AnOutagesRepeatedLinesAreCountedOnce)
         EXPECT_EQ(Count(result.err, std::string("plugin: ") + line + "\n"), 1) << line << "\n" << result.err;
         EXPECT_EQ(Count(result.out, std::string("\"text\":\"") + line + "\"}"), 1) << line << "\n" << result.out;
     }
-    std::smatch back;
-    ASSERT_TRUE(std::regex_search(result.out, back, std::regex("\"state\":\"back\",\"after_s\":[0-9.]+,\"retries\":([0-9]+)\\}")))
-        << result.out;
+    std::vector<std::string> back =
+        PatternGroups(result.out, "\"state\":\"back\",\"after_s\":[0-9.]+,\"retries\":([0-9]+)\\}");
+    ASSERT_FALSE(back.empty()) << result.out;
     long retries = std::stol(back[1]);
     EXPECT_GE(retries, 2) << "at least two set-ups after the first failed one";
     EXPECT_EQ(Count(result.err, "powermeter: the set-up was tried " + std::to_string(retries) + " more times; " +
@@ -159,12 +159,12 @@ TEST_P(SignalTest, EndsARunWithItsSummaryAndChart)
     ProgramResult result =
         ProgramRun(arguments, scratch, std::string("timeout --foreground --preserve-status -s ") + c.signal + " 1 ");
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-    std::smatch count;
-    ASSERT_TRUE(std::regex_search(result.out, count, std::regex("readings  ([0-9]+)"))) << result.out;
+    std::vector<std::string> count = PatternGroups(result.out, "readings  ([0-9]+)");
+    ASSERT_FALSE(count.empty()) << result.out;
     char said[128];
     std::snprintf(said, sizeof said, c.said, std::stoi(count[1]));
     EXPECT_TRUE(Contains(result.out, said)) << result.out;
-    EXPECT_TRUE(Contains(result.err, "powermeter: wrote run.svg (" + count[1].str() + " readings)")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "powermeter: wrote run.svg (" + count[1] + " readings)")) << result.err;
 }
 
 const SignalCase SignalCases[] = {

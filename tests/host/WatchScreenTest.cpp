@@ -1,10 +1,11 @@
 #include "terminal/WatchScreen.h"
 
+#include "TextPattern.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -176,8 +177,8 @@ TEST_F(WatchScreenTest, EverySizeGetsAScreenThatFitsWithTheReadingOnIt)
 // a whole one, and the failed count is the last to go.
 TEST_F(WatchScreenTest, NarrowFiguresDropWholeFieldsKeepingTheFailedCount)
 {
-    const std::regex whole("( (min -?[0-9]+\\.[0-9]{3}|max -?[0-9]+\\.[0-9]{3}|mean -?[0-9]+\\.[0-9]{3} dBm|"
-                           "failed [0-9]+))+");
+    const char whole[] = "( (min -?[0-9]+\\.[0-9]{3}|max -?[0-9]+\\.[0-9]{3}|mean -?[0-9]+\\.[0-9]{3} dBm|"
+                         "failed [0-9]+))+";
     for (int columns = 30; columns <= 80; ++columns) {
         SCOPED_TRACE(columns);
         std::vector<std::string> lines = ScreenLines(WatchScreenRender(state, columns, 0, false));
@@ -186,8 +187,8 @@ TEST_F(WatchScreenTest, NarrowFiguresDropWholeFieldsKeepingTheFailedCount)
             if (!Has(line, "failed ") || Has(line, "reading"))
                 continue;
             seen = true;
-            std::string spaced = std::regex_replace(line, std::regex("   "), " ");
-            EXPECT_TRUE(std::regex_match(spaced, whole)) << "cut: " << line;
+            std::string spaced = PatternReplaced(line, "   ", " ");
+            EXPECT_TRUE(PatternMatches(spaced, whole)) << "cut: " << line;
         }
         EXPECT_TRUE(seen) << "the failed count is on the screen";
     }

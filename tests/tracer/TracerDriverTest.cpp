@@ -5,6 +5,7 @@
 #include "Environment.h"
 #include "RsnrpzTracer.h"
 #include "SimulatedSensor.h"
+#include "TextPattern.h"
 #include "TraceRecords.h"
 #include "rsnrpz.h"
 
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,7 +110,7 @@ TEST_F(TracerDriverTest, RecordsFollowTheCallsWithTheirArgumentsOutputsAndStatus
 
     const std::vector<std::string> keys = {"time", "seq", "pid", "thread", "op", "in", "out", "status", "start_us",
                                            "duration_us"};
-    const std::regex utc("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{6}Z");
+    const char utc[] = "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{6}Z";
     const double firstSeq = lines[0].record.find("seq")->number;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const JsonValue &record = lines[i].record;
@@ -118,7 +118,7 @@ TEST_F(TracerDriverTest, RecordsFollowTheCallsWithTheirArgumentsOutputsAndStatus
             EXPECT_NE(lines[i].text.find(expected[i]), std::string::npos) << lines[i].text << "\nlacks\n" << expected[i];
         }
         EXPECT_EQ(TraceMemberNames(record), keys) << lines[i].text;
-        EXPECT_TRUE(std::regex_match(record.find("time")->text, utc)) << lines[i].text;
+        EXPECT_TRUE(PatternMatches(record.find("time")->text, utc)) << lines[i].text;
         EXPECT_EQ(record.find("seq")->number, firstSeq + static_cast<double>(i));
         EXPECT_EQ(record.find("thread")->number, static_cast<double>(TraceThisThreadId()));
         EXPECT_GE(record.find("duration_us")->number, 0.0);
@@ -146,10 +146,10 @@ TEST_F(TracerDriverTest, AnInitRecordIsOneLineOfExactlyThisShape)
     open();
     std::vector<TraceLine> lines = records();
     ASSERT_EQ(lines.size(), 1u);
-    const std::regex shape(R"(\{"time":"[0-9-]{10}T[0-9:]{8}\.[0-9]{6}Z","seq":[1-9][0-9]*,"pid":[1-9][0-9]*,"thread":[0-9]+,)"
-                           R"("op":"rsnrpz_init","in":\{"resource":"USB::0x0aad::0x000c::\*","id_query":1,"reset":1\},)"
-                           R"("out":\{"session":[1-9][0-9]*\},"status":0,"start_us":[0-9]+,"duration_us":[0-9]+\})");
-    EXPECT_TRUE(std::regex_match(lines[0].text, shape)) << lines[0].text;
+    const char shape[] = R"(\{"time":"[0-9-]{10}T[0-9:]{8}\.[0-9]{6}Z","seq":[1-9][0-9]*,"pid":[1-9][0-9]*,"thread":[0-9]+,)"
+                         R"("op":"rsnrpz_init","in":\{"resource":"USB::0x0aad::0x000c::\*","id_query":1,"reset":1\},)"
+                         R"("out":\{"session":[1-9][0-9]*\},"status":0,"start_us":[0-9]+,"duration_us":[0-9]+\})";
+    EXPECT_TRUE(PatternMatches(lines[0].text, shape)) << lines[0].text;
 }
 
 TEST_F(TracerDriverTest, NullOutputPointersLeaveTheirMembersOut)
