@@ -1,6 +1,7 @@
 #include "plot/RunFile.h"
 #include "plot/SvgPlot.h"
 
+#include "SpecialValues.h"
 #include "TextPattern.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,6 @@
 #include <set>
 
 namespace {
-
-const double NotANumber = std::numeric_limits<double>::quiet_NaN();
-const double Infinity = std::numeric_limits<double>::infinity();
 
 /* ---- A small XML checker ----------------------------------------------------
  * Enough of XML 1.0 for what a browser's strict parser refuses: one root,

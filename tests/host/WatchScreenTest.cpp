@@ -1,5 +1,6 @@
 #include "terminal/WatchScreen.h"
 
+#include "SpecialValues.h"
 #include "TextPattern.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace {
-
-const double Infinity = std::numeric_limits<double>::infinity();
-const double NotANumber = std::numeric_limits<double>::quiet_NaN();
 
 struct BarCase {
     double dbm;
