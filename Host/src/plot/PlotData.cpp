@@ -150,36 +150,9 @@ void PlotData::add(double seconds, double dbm, double utc, PassFlag flag)
         ++count_;
         return;
     }
-    // A run starts with its first reading, placed on the wall clock when
-    // its start is known, else after the run before.
-    if (startsRun(seconds)) {
-        double start = std::isfinite(utc) ? utc - seconds : pendingStart_;
-        if (runs_ == 0) {
-            firstStartKnown_ = std::isfinite(start);
-            firstStart_ = start;
-            offset_ = 0.0;
-        } else {
-            offset_ = firstStartKnown_ && std::isfinite(start) ? start - firstStart_ : lastX_;
-            runStarts_.push_back(offset_);
-        }
-        ++runs_;
-        if (runList_.size() < PlotDataMostRuns) {
-            runList_.push_back(nextSet_ ? next_ : PlotDataRun());
-            if (!nextSet_ && runList_.size() > 1) {
-                // A run that names none keeps the last one's (CSV rows give
-                // them again before the first reading).
-                runList_.back().limits = runList_[runList_.size() - 2].limits;
-                runList_.back().offsetDb = runList_[runList_.size() - 2].offsetDb;
-            }
-            runList_.back().from = offset_ + seconds;
-        }
-        next_ = PlotDataRun();
-        nextSet_ = false;
-        runPending_ = false;
-        pendingStart_ = std::numeric_limits<double>::quiet_NaN();
-        anyInRun_ = false;
-        sensorLost_ = false;
-    }
+    // A run starts with its first reading.
+    if (startsRun(seconds))
+        beginRun(seconds, utc);
     double x = std::max(-PlotDataLargestTime, std::min(PlotDataLargestTime, offset_ + seconds));
     if (anyInRun_ && x > lastX_) {
         intervals_.add(x - lastX_);
@@ -218,25 +191,64 @@ void PlotData::add(double seconds, double dbm, double utc, PassFlag flag)
         points_.push_back(point);
 
     widen(x);
+    addToBucket(point, mw, failsLimits);
+}
+
+/* Placed on the wall clock when its start is known, else after the run
+ * before; it takes the limits and offset given for it, or the last run's. */
+void PlotData::beginRun(double seconds, double utc)
+{
+    double start = std::isfinite(utc) ? utc - seconds : pendingStart_;
+    if (runs_ == 0) {
+        firstStartKnown_ = std::isfinite(start);
+        firstStart_ = start;
+        offset_ = 0.0;
+    } else {
+        offset_ = firstStartKnown_ && std::isfinite(start) ? start - firstStart_ : lastX_;
+        runStarts_.push_back(offset_);
+    }
+    ++runs_;
+    if (runList_.size() < PlotDataMostRuns) {
+        runList_.push_back(nextSet_ ? next_ : PlotDataRun());
+        if (!nextSet_ && runList_.size() > 1) {
+            // A run that names none keeps the last one's (CSV rows give
+            // them again before the first reading).
+            runList_.back().limits = runList_[runList_.size() - 2].limits;
+            runList_.back().offsetDb = runList_[runList_.size() - 2].offsetDb;
+        }
+        runList_.back().from = offset_ + seconds;
+    }
+    next_ = PlotDataRun();
+    nextSet_ = false;
+    runPending_ = false;
+    pendingStart_ = std::numeric_limits<double>::quiet_NaN();
+    anyInRun_ = false;
+    sensorLost_ = false;
+}
+
+/* Into the pixel column of its time, which keeps its count, failures,
+ * extremes and linear-power sum. */
+void PlotData::addToBucket(const PlotDataPoint &point, double mw, bool failsLimits)
+{
     // Bounded as a double first: a time past the widest buckets (1e308 s)
     // has no integer.
-    double slot = std::floor(x / bucketWidth_);
+    double slot = std::floor(point.x / bucketWidth_);
     const auto last = static_cast<double>(PlotDataBuckets - 1);
     auto at = static_cast<std::size_t>(slot >= last ? last : slot > 0.0 ? slot : 0.0);
     PlotDataBucket &bucket = buckets_[at];
     if (bucket.count++ == 0)
         bucket.first = point; // readings come in file order
-    if (failsLimits && std::isfinite(dbm) && bucket.outside++ == 0)
+    if (failsLimits && std::isfinite(point.dbm) && bucket.outside++ == 0)
         bucket.firstOutside = point;
-    if (!std::isfinite(dbm)) {
+    if (!std::isfinite(point.dbm)) {
         if (bucket.failed++ == 0)
             bucket.firstFailed = point;
     } else {
         ++bucket.finite;
         bucket.sumMw += mw;
-        if (PlotDataNone(bucket.lowest) || dbm < bucket.lowest.dbm)
+        if (PlotDataNone(bucket.lowest) || point.dbm < bucket.lowest.dbm)
             bucket.lowest = point;
-        if (PlotDataNone(bucket.highest) || dbm > bucket.highest.dbm)
+        if (PlotDataNone(bucket.highest) || point.dbm > bucket.highest.dbm)
             bucket.highest = point;
     }
 }

@@ -153,6 +153,8 @@ public:
     static void merge(PlotDataBucket &into, const PlotDataBucket &b);
 
 private:
+    void beginRun(double seconds, double utc);
+    void addToBucket(const PlotDataPoint &point, double mw, bool failsLimits);
     void widen(double x);
     void gap(double from, double to);
 
