@@ -17,10 +17,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 JOBS=${JOBS:-2}
 ASAN_DIR=$ROOT/build/linux-asan
-# clang-tidy reads the sanitizer build's compile database, or a copy of it
-# (the test command gives one, so that a reconfigure cannot rewrite it
-# under a running check).
-TIDY_DB=${TIDY_DB:-$ASAN_DIR}
+# clang-tidy reads a compile database of its own: the sanitizer build's
+# settings, file by file (that build merges files into fewer units).
+TIDY_DB=$ROOT/build/clang-tidy
 
 sh scripts/require-tools.sh test-quality "cmake clang libclang-rt-14-dev clang-tidy cppcheck valgrind" \
     cmake ctest clang clang++ clang-tidy cppcheck valgrind || exit 2
@@ -54,12 +53,14 @@ own_sources() {
         grep "^$ROOT/" | grep -v "^$ROOT/build/" | sort -u
 }
 
-# One file: shipped code gets every check; test code all but the slow
-# analyzer (and may run programs through the shell). Its report comes out
+# One file: shipped code gets every check; test code the bug-finding ones
+# (bugprone-*): in a test file every check walks all of GoogleTest, and
+# the analyzer and the style checks found nothing there the tests would
+# not. Its report comes out
 # in one piece, so that two files checked at once do not interleave, and
 # without the count of warnings in code that is not ours.
 TIDY_ONE='case $1 in
-"$ROOT"/tests/*) checks="-clang-analyzer-*,-cert-env33-c" ;;
+"$ROOT"/tests/*) checks="-*,bugprone-*,-bugprone-easily-swappable-parameters,-bugprone-reserved-identifier" ;;
 *) checks="" ;;
 esac
 report=$(clang-tidy -p "$TIDY_DB" --quiet ${checks:+"--checks=$checks"} "$1" 2>&1)
@@ -68,7 +69,9 @@ status=$?
 exit $status'
 
 clang_tidy() {
-    [ -f "$TIDY_DB/compile_commands.json" ] || { echo "no compile database in $TIDY_DB" >&2; return 1; }
+    mkdir -p "$ROOT/build"
+    cmake --preset clang-tidy >"$ROOT/build/clang-tidy-configure.log" 2>&1 ||
+        { cat "$ROOT/build/clang-tidy-configure.log" >&2; return 1; }
     sources=$(mktemp)
     own_sources >"$sources"
     # An empty list would pass having checked nothing.

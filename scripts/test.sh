@@ -32,21 +32,15 @@ skip() {
     summary+=("skipped  $1: $2")
 }
 
-# clang-tidy needs only the sources and the sanitizer build's compile
-# database, not a build: it starts now, beside the other stages and below
-# them in priority, and takes up the time they spend waiting on tests.
+# clang-tidy needs only the sources and a compile database, not a build:
+# it starts now, beside the other stages and below them in priority, and
+# takes up the time they spend waiting on tests.
 mkdir -p build
 tidy_log=build/clang-tidy.log
 tidy_started=$SECONDS
-tidy_pid=
-if cmake --preset linux-asan >build/clang-tidy-configure.log 2>&1 &&
-    mkdir -p build/clang-tidy && cp build/linux-asan/compile_commands.json build/clang-tidy/; then
-    TIDY_DB=build/clang-tidy nice -n 10 sh scripts/test-quality.sh tidy >"$tidy_log" 2>&1 </dev/null &
-    tidy_pid=$!
-    trap 'kill $tidy_pid 2>/dev/null' EXIT
-else
-    cat build/clang-tidy-configure.log
-fi
+nice -n 10 sh scripts/test-quality.sh tidy >"$tidy_log" 2>&1 </dev/null &
+tidy_pid=$!
+trap 'kill $tidy_pid 2>/dev/null' EXIT
 
 stage "Linux" cmake --workflow --preset linux
 stage "sanitizers, fuzzing, cppcheck and valgrind" bash scripts/test-quality.sh asan cppcheck memcheck
@@ -59,7 +53,7 @@ fi
 stage "win64: build, table checks and suite under 64-bit Wine" sh scripts/test-windows.sh win64
 
 echo "== clang-tidy (ran beside the stages above) =="
-if [ -n "$tidy_pid" ] && wait "$tidy_pid"; then
+if wait "$tidy_pid"; then
     cat "$tidy_log"
     summary+=("passed   clang-tidy ($((SECONDS - tidy_started)) s, beside the others)")
 else
