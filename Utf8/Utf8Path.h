@@ -11,22 +11,14 @@
 /* The UTF-8 text as a path: on Windows, the wide path it spells. */
 inline std::filesystem::path PathFromUtf8(std::string_view text)
 {
-#if defined(__cpp_char8_t)
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
-#else
-    return std::filesystem::u8path(text.begin(), text.end());
-#endif
 }
 
 /* The path as UTF-8 text, byte for byte. */
 inline std::string Utf8FromPath(const std::filesystem::path &path)
 {
-#if defined(__cpp_char8_t)
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
-#else
-    return path.u8string();
-#endif
 }
 
 #endif /* POWERMETER_UTF8_PATH_H */

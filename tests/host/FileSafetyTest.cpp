@@ -251,7 +251,8 @@ TEST_F(FileSafetyTest, DashIsStandardOutput)
 TEST_F(FileSafetyTest, UnicodePathsReachEveryFileAsTyped)
 {
     // Latin-1 and beyond: Windows' ANSI code page cannot spell the second.
-    for (std::string name : {u8"Messung_\u00fc", u8"\u6e2c\u5b9a"}) {
+    // "Messung_\u00fc" and "\u6e2c\u5b9a" as UTF-8 bytes (u8"" is char8_t now).
+    for (std::string name : {"Messung_\xC3\xBC", "\xE6\xB8\xAC\xE5\xAE\x9A"}) {
         SCOPED_TRACE(name);
         fs::path folder = scratch / PathFromUtf8(name);
         fs::create_directories(folder);
