@@ -1,5 +1,7 @@
 #include "ExecutablePath.h"
 
+#include "Utf8Path.h"
+
 #include <filesystem>
 #include <vector>
 #include <windows.h>
@@ -14,7 +16,7 @@ std::string ExecutableFolder()
         if (length == 0)
             return ".";
         if (length < buffer.size())
-            return fs::path(std::wstring(buffer.data(), length)).parent_path().u8string();
+            return Utf8FromPath(fs::path(std::wstring(buffer.data(), length)).parent_path());
         buffer.resize(buffer.size() * 2);
     }
 }

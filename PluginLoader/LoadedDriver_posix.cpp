@@ -1,5 +1,7 @@
 #include "LoadedDriver.h"
 
+#include "Utf8Path.h"
+
 #include <cstdint>
 #include <cstring>
 #include <elf.h>
@@ -60,10 +62,10 @@ std::string DriverIdentityVersionTexts(const std::string &path)
 {
     // A driver library is a few megabytes; anything far larger is not one.
     std::error_code failure;
-    std::uintmax_t size = fs::file_size(fs::u8path(path), failure);
+    std::uintmax_t size = fs::file_size(PathFromUtf8(path), failure);
     if (failure || size > (64u << 20))
         return "no soname";
-    std::ifstream in(fs::u8path(path), std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string soname;
     if (bytes.size() > EI_CLASS && std::memcmp(bytes.data(), ELFMAG, SELFMAG) == 0)

@@ -1,5 +1,7 @@
 #include "LoadedDriver.h"
 
+#include "Utf8Path.h"
+
 #include <cwchar>
 #include <filesystem>
 #include <string>
@@ -20,14 +22,14 @@ std::string VersionString(const std::vector<char> &block, const wchar_t *languag
         value == nullptr || length == 0)
         return std::string();
     std::wstring text(value, wcsnlen(value, length));
-    return fs::path(text).u8string();
+    return Utf8FromPath(fs::path(text));
 }
 
 } // namespace
 
 std::string DriverIdentityVersionTexts(const std::string &path)
 {
-    std::wstring file = fs::u8path(path).wstring();
+    std::wstring file = PathFromUtf8(path).wstring();
     DWORD ignored = 0;
     DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
     std::vector<char> block(size);

@@ -1,5 +1,7 @@
 #include "PluginLibrary.h"
 
+#include "Utf8Path.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -16,9 +18,9 @@ std::string PluginLibraryDriverHint(const fs::path &plugin, const std::string &g
     if (fs::exists(driver, ignored))
         return std::string();
     // The folder as the user named it.
-    fs::path folder = fs::u8path(given).parent_path();
+    fs::path folder = PathFromUtf8(given).parent_path();
     return "; the driver " + std::string(POWERMETER_DRIVER_FILE) + " is not beside the plug-in in " +
-           (folder.empty() ? std::string(".") : folder.u8string());
+           (folder.empty() ? std::string(".") : Utf8FromPath(folder));
 }
 
 } // namespace
@@ -28,7 +30,7 @@ bool PluginLibrary::load(const std::string &path, std::string &error)
     std::error_code failure;
     // An absolute path keeps the system from searching its own folders for
     // the plug-in, and lets Windows search the plug-in's folder for the driver.
-    fs::path file = fs::absolute(fs::u8path(path), failure);
+    fs::path file = fs::absolute(PathFromUtf8(path), failure);
     if (failure) {
         error = failure.message();
         return false;

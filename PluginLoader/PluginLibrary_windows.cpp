@@ -1,5 +1,7 @@
 #include "PluginLibrary.h"
 
+#include "Utf8Path.h"
+
 #include <filesystem>
 #include <vector>
 #include <windows.h>
@@ -56,7 +58,7 @@ void *PluginLibrary::symbol(const char *name) const
 
 std::string PluginLibraryLoadedPath(const std::string &fileName)
 {
-    HMODULE module = GetModuleHandleW(fs::u8path(fileName).wstring().c_str());
+    HMODULE module = GetModuleHandleW(PathFromUtf8(fileName).wstring().c_str());
     if (module == nullptr)
         return std::string();
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -65,7 +67,7 @@ std::string PluginLibraryLoadedPath(const std::string &fileName)
         if (length == 0)
             return std::string();
         if (length < buffer.size())
-            return fs::path(std::wstring(buffer.data(), length)).u8string();
+            return Utf8FromPath(fs::path(std::wstring(buffer.data(), length)));
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -79,7 +81,7 @@ std::vector<std::string> PluginLibraryLoadedFiles()
     MODULEENTRY32W module{};
     module.dwSize = sizeof module;
     for (BOOL more = Module32FirstW(snapshot, &module); more; more = Module32NextW(snapshot, &module))
-        files.push_back(fs::path(module.szExePath).u8string());
+        files.push_back(Utf8FromPath(fs::path(module.szExePath)));
     CloseHandle(snapshot);
     return files;
 }

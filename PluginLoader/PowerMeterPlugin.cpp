@@ -1,6 +1,7 @@
 #include "PowerMeterPlugin.h"
 
 #include "ExecutablePath.h"
+#include "Utf8Path.h"
 
 #include <cmath>
 #include <filesystem>
@@ -52,14 +53,14 @@ std::vector<std::string> PowerMeterBind(const PluginLibrary &library, PowerMeter
 std::string PowerMeterDefaultPluginPath()
 {
     namespace fs = std::filesystem;
-    fs::path folder = fs::u8path(ExecutableFolder());
+    fs::path folder = PathFromUtf8(ExecutableFolder());
     fs::path beside = folder / POWERMETER_DEFAULT_PLUGIN;
     // The Windows zip keeps the program in tools/, below the plug-in.
     fs::path above = folder.parent_path() / POWERMETER_DEFAULT_PLUGIN;
     std::error_code ignored;
     if (!fs::exists(beside, ignored) && fs::exists(above, ignored))
-        return above.u8string();
-    return beside.u8string();
+        return Utf8FromPath(above);
+    return Utf8FromPath(beside);
 }
 
 bool PowerMeterOpen(const std::string &path, PluginLibrary &library, PowerMeterPlugin &plugin, std::string &error)

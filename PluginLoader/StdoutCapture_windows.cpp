@@ -1,5 +1,7 @@
 #include "StdoutCaptureSystem.h"
 
+#include "Utf8Path.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,7 +26,7 @@ int CaptureEmpty(int descriptor) { return _chsize(descriptor, 0); }
 
 bool CaptureOpenPair(const std::string &path, bool truncate, int &writer, int &reader)
 {
-    std::wstring wide = std::filesystem::u8path(path).wstring();
+    std::wstring wide = PathFromUtf8(path).wstring();
     int flags = _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | (truncate ? _O_TRUNC : 0);
     writer = _wopen(wide.c_str(), flags, _S_IREAD | _S_IWRITE);
     reader = writer >= 0 ? _wopen(wide.c_str(), _O_RDONLY | _O_BINARY) : -1;
@@ -61,7 +63,7 @@ bool CaptureOpenAnonymous(std::size_t room, int &writer, int &reader, bool &pipe
         error = "cannot make a temporary file or a pipe for the plug-in's output (error " + std::to_string(code) + ")";
         return false;
     }
-    std::string path = std::filesystem::path(file).u8string();
+    std::string path = Utf8FromPath(std::filesystem::path(file));
     if (!CaptureOpenPair(path, true, writer, reader)) {
         error = "cannot open " + path + " for the plug-in's output: " + std::strerror(errno);
         DeleteFileW(file);
@@ -85,4 +87,4 @@ void CaptureTakeFromPipe(int reader, std::string &buffer)
     }
 }
 
-void CaptureRemove(const std::string &path) { DeleteFileW(std::filesystem::u8path(path).wstring().c_str()); }
+void CaptureRemove(const std::string &path) { DeleteFileW(PathFromUtf8(path).wstring().c_str()); }

@@ -2,6 +2,7 @@
  * not asked to, and a reading reaches its file whole or not at all. */
 #include "EndToEndFixture.h"
 #include "commands/ExitCodes.h"
+#include "Utf8Path.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,9 +19,9 @@ class FileSafetyTest : public EndToEndTest {
 protected:
     std::string write(const std::string &name, const std::string &content)
     {
-        fs::path file = scratch / fs::u8path(name);
+        fs::path file = scratch / PathFromUtf8(name);
         std::ofstream(file, std::ios::binary) << content;
-        return file.u8string();
+        return Utf8FromPath(file);
     }
 
 #if !defined(_WIN32)
@@ -53,8 +54,8 @@ struct CollisionCase {
 TEST_F(FileSafetyTest, OutputsNamingOneFileOrALoadedLibraryAreRefusedBeforeAnythingIsWritten)
 {
     std::string log = write("log.csv", Kept);
-    std::string plugin = this->plugin().u8string();
-    std::string driver = (ProgramFolder() / POWERMETER_DRIVER_FILE).u8string();
+    std::string plugin = Utf8FromPath(this->plugin());
+    std::string driver = Utf8FromPath(ProgramFolder() / POWERMETER_DRIVER_FILE);
     std::uintmax_t pluginSize = fs::file_size(this->plugin());
     std::uintmax_t driverSize = fs::file_size(ProgramFolder() / POWERMETER_DRIVER_FILE);
     std::vector<CollisionCase> cases = {
@@ -165,13 +166,13 @@ TEST_F(FileSafetyTest, ADailyAppendedLogWithACutLineInsidePlotsWithAWarning)
     };
     for (const DailyLogCase &c : cases) {
         SCOPED_TRACE(c.format);
-        std::string file = (scratch / c.file).u8string();
+        std::string file = Utf8FromPath(scratch / c.file);
         std::vector<std::string> day = {"read", "-n", "2", "--format", c.format, "-o", file, "--append"};
         ASSERT_EQ(run(day).exitCode, ExitSuccess);
-        std::ofstream(fs::u8path(file), std::ios::binary | std::ios::app) << c.cut;
+        std::ofstream(PathFromUtf8(file), std::ios::binary | std::ios::app) << c.cut;
         ASSERT_EQ(run(day).exitCode, ExitSuccess);
         ASSERT_EQ(run(day).exitCode, ExitSuccess);
-        std::string chart = (scratch / "daily.svg").u8string();
+        std::string chart = Utf8FromPath(scratch / "daily.svg");
         ProgramResult result = run({"plot", file, "-o", chart});
         EXPECT_EQ(result.exitCode, ExitSuccess) << result.err;
         std::string expected = "powermeter: warning: ";
@@ -213,7 +214,7 @@ TEST_F(FileSafetyTest, ALogEmptiedDuringTheRunKeepsWholeLinesAndSaysSoOnce)
         std::string said = "rotated.log was emptied or cut short during the run (rotated?); the readings go on at its end";
         EXPECT_TRUE(Contains(result.err, said)) << result.err;
         EXPECT_EQ(result.err.find(said), result.err.rfind(said)) << "said once";
-        ProgramResult plot = run({"plot", (scratch / "rotated.log").u8string(), "-o", (scratch / "r.svg").u8string()});
+        ProgramResult plot = run({"plot", Utf8FromPath(scratch / "rotated.log"), "-o", Utf8FromPath(scratch / "r.svg")});
         EXPECT_EQ(plot.exitCode, ExitSuccess) << plot.err;
     }
 }
@@ -250,24 +251,25 @@ TEST_F(FileSafetyTest, DashIsStandardOutput)
 TEST_F(FileSafetyTest, UnicodePathsReachEveryFileAsTyped)
 {
     // Latin-1 and beyond: Windows' ANSI code page cannot spell the second.
-    for (std::string name : {u8"Messung_\u00fc", u8"\u6e2c\u5b9a"}) {
+    // "Messung_\u00fc" and "\u6e2c\u5b9a" as UTF-8 bytes (u8"" is char8_t now).
+    for (std::string name : {"Messung_\xC3\xBC", "\xE6\xB8\xAC\xE5\xAE\x9A"}) {
         SCOPED_TRACE(name);
-        fs::path folder = scratch / fs::u8path(name);
+        fs::path folder = scratch / PathFromUtf8(name);
         fs::create_directories(folder);
         fs::copy_file(plugin(), folder / plugin().filename());
         fs::copy_file(ProgramFolder() / POWERMETER_DRIVER_FILE, folder / POWERMETER_DRIVER_FILE);
-        std::string log = (folder / fs::u8path(name + ".csv")).u8string();
-        std::string chart = (folder / fs::u8path(name + ".svg")).u8string();
-        std::string again = (folder / fs::u8path(name + "-2.svg")).u8string();
+        std::string log = Utf8FromPath(folder / PathFromUtf8(name + ".csv"));
+        std::string chart = Utf8FromPath(folder / PathFromUtf8(name + ".svg"));
+        std::string again = Utf8FromPath(folder / PathFromUtf8(name + "-2.svg"));
         ProgramResult read = run({"read", "-n", "2", "--format", "csv", "-o", log, "--plot", chart, "--plugin",
-                                  (folder / plugin().filename()).u8string()});
+                                  Utf8FromPath(folder / plugin().filename())});
         EXPECT_EQ(read.exitCode, ExitSuccess) << read.err;
         EXPECT_TRUE(Contains(read.err, "powermeter: wrote " + chart + " (2 readings)")) << read.err;
-        EXPECT_EQ(ProgramLines(ProgramReadFile(fs::u8path(log))).size(), 3u);
+        EXPECT_EQ(ProgramLines(ProgramReadFile(PathFromUtf8(log))).size(), 3u);
         ProgramResult plot = run({"plot", log, "-o", again});
         EXPECT_EQ(plot.exitCode, ExitSuccess) << plot.err;
-        EXPECT_TRUE(fs::exists(fs::u8path(again)));
-        ProgramResult missing = run({"trace", (folder / fs::u8path(name + ".jsonl")).u8string()});
+        EXPECT_TRUE(fs::exists(PathFromUtf8(again)));
+        ProgramResult missing = run({"trace", Utf8FromPath(folder / PathFromUtf8(name + ".jsonl"))});
         EXPECT_EQ(missing.exitCode, ExitUsage) << missing.err;
         EXPECT_TRUE(Contains(missing.err, name + ".jsonl")) << "the path as typed: " << missing.err;
     }
@@ -276,7 +278,7 @@ TEST_F(FileSafetyTest, UnicodePathsReachEveryFileAsTyped)
 TEST_F(FileSafetyTest, ThePlugInsLinesAreCapturedWithoutAWritableTemporaryFolder)
 {
     EnvironmentSet("RSNRPZ_SIM_ABSENT", "1");
-    std::string nowhere = (scratch / "no-such-folder").u8string();
+    std::string nowhere = Utf8FromPath(scratch / "no-such-folder");
     const char *const variables[] = {"TMPDIR", "TMP", "TEMP"};
     std::vector<std::pair<bool, std::string>> before;
     for (const char *name : variables) {

@@ -5,6 +5,7 @@
 #include "files/OutputTarget.h"
 #include "run/PluginCalls.h"
 #include "Scratch.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -250,7 +251,7 @@ class OutputShrinkTest : public ScratchTest {
 protected:
     static std::string content(const std::string &file)
     {
-        std::ifstream stream(std::filesystem::u8path(file), std::ios::binary);
+        std::ifstream stream(PathFromUtf8(file), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     }
 };
@@ -269,7 +270,7 @@ TEST_F(OutputShrinkTest, AnEmptiedFileGetsItsLeadAgainAndACutOneWholeLinesButNoL
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::string file = path("log.csv");
-        std::filesystem::remove(std::filesystem::u8path(file));
+        std::filesystem::remove(PathFromUtf8(file));
         OutputTarget out;
         std::string error;
         ASSERT_TRUE(out.prepare(file, false, error)) << error;
@@ -277,12 +278,12 @@ TEST_F(OutputShrinkTest, AnEmptiedFileGetsItsLeadAgainAndACutOneWholeLinesButNoL
         ASSERT_TRUE(out.writeLead("h\n"));
         ASSERT_TRUE(out.write("1\n"));
         EXPECT_EQ(out.takeNotice(), "");
-        std::filesystem::resize_file(std::filesystem::u8path(file), c.keep);
+        std::filesystem::resize_file(PathFromUtf8(file), c.keep);
         ASSERT_TRUE(out.write("2\n"));
         EXPECT_EQ(content(file), c.holds);
         EXPECT_EQ(out.takeNotice(),
                   file + " was emptied or cut short during the run (rotated?); the readings go on at its end");
-        std::filesystem::resize_file(std::filesystem::u8path(file), 0);
+        std::filesystem::resize_file(PathFromUtf8(file), 0);
         ASSERT_TRUE(out.write("3\n"));
         EXPECT_EQ(out.takeNotice(), "") << "said once";
         ASSERT_TRUE(out.close());

@@ -5,6 +5,7 @@
 #include "plot/SvgPlot.h"
 #include "Scratch.h"
 #include "SpecialValues.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -274,8 +275,8 @@ TEST_F(RunFileReadTest, NamesTheFileInErrorsAndReadsUtf8Paths)
     EXPECT_FALSE(RunFileLoad(missing, *std::make_unique<PlotData>(), warning, error));
     EXPECT_EQ(error.rfind("cannot read " + missing + ": ", 0), 0u) << error;
 
-    EXPECT_FALSE(RunFileLoad(scratch.u8string(), *std::make_unique<PlotData>(), warning, error));
-    EXPECT_EQ(error, "cannot read " + scratch.u8string() + ": it is a folder");
+    EXPECT_FALSE(RunFileLoad(Utf8FromPath(scratch), *std::make_unique<PlotData>(), warning, error));
+    EXPECT_EQ(error, "cannot read " + Utf8FromPath(scratch) + ": it is a folder");
 
     std::string good = write("Messung \xc3\xa4\xe2\x82\xac.csv", "index,time_s,dbm\n1,0.1,-20\n");
     PlotData run;
@@ -346,7 +347,7 @@ struct PlotCase {
 
 std::string ReadAll(const std::string &path)
 {
-    std::ifstream in(fs::u8path(path), std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

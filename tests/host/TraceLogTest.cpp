@@ -4,6 +4,7 @@
 #include "Scratch.h"
 #include "StdoutCapture.h"
 #include "trace/TraceFormat.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -613,7 +614,7 @@ TEST_F(TraceFileTest, RefusesWhatIsNoTraceNamingTheFirstBadLine)
     };
     for (const RefusalCase &c : cases) {
         SCOPED_TRACE(c.file);
-        std::string path = (scratch / c.file).u8string();
+        std::string path = Utf8FromPath(scratch / c.file);
         auto last = lastLines.find(c.file);
         if (c.text != nullptr)
             write(c.file, c.text);

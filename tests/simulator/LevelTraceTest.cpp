@@ -2,6 +2,7 @@
 // called as the plug-in calls it.
 #include "Scratch.h"
 #include "SimulatorTest.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST_F(SimulatedLevelTraceTest, ReadingsFollowTheTraceLineByLine)
 TEST_F(SimulatedLevelTraceTest, APathBeyondTheCodePageIsFollowed)
 {
     std::filesystem::path file = ScratchFolder("powermeter-trace-unicode-" + std::to_string(unique)) /
-                                 std::filesystem::u8path("\xC3\xA9t\xC3\xA9 \xE6\xB8\xAC\xE9\x87\x8F.txt");
+                                 PathFromUtf8("\xC3\xA9t\xC3\xA9 \xE6\xB8\xAC\xE9\x87\x8F.txt");
     std::ofstream(file, std::ios::binary) << "-9\n-8\n";
     files.push_back(file.parent_path());
     EnvironmentSetPath(SIM_ENV_TRACE, file);

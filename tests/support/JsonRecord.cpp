@@ -36,6 +36,8 @@ void JsonCopy(const rapidjson::Value &from, JsonValue &to)
 
 } // namespace
 
+JsonValue::JsonValue() = default;
+
 const JsonValue *JsonValue::find(const std::string &name) const
 {
     for (const auto &member : members) {

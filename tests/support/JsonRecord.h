@@ -17,6 +17,10 @@ struct JsonValue {
     std::vector<JsonValue> items;                           /* Array */
     std::vector<std::pair<std::string, JsonValue>> members; /* Object, in order */
 
+    /* Defined where JsonValue is complete: Clang, under C++20, otherwise
+     * needs the members' pair complete inside this definition. */
+    JsonValue();
+
     bool isNull() const { return kind == Kind::Null; }
     bool isNumber() const { return kind == Kind::Number; }
     bool isString() const { return kind == Kind::String; }

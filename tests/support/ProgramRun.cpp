@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 
 #include "ExecutablePath.h"
+#include "Utf8Path.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 
 fs::path ProgramFolder()
 {
-    return fs::u8path(ExecutableFolder());
+    return PathFromUtf8(ExecutableFolder());
 }
 
 fs::path ProgramPath()
@@ -44,19 +45,19 @@ static std::string ProgramUnixLineEnds(const std::string &text)
 ProgramResult ProgramRun(const std::vector<std::string> &arguments, const fs::path &scratch,
                          const std::string &prefix, const std::string &stdoutTarget)
 {
-    fs::path out = stdoutTarget.empty() ? scratch / "stdout.txt" : fs::u8path(stdoutTarget);
+    fs::path out = stdoutTarget.empty() ? scratch / "stdout.txt" : PathFromUtf8(stdoutTarget);
     fs::path err = scratch / "stderr.txt";
     // UTF-8 throughout; Windows gets it as UTF-16, so that any path reaches
     // the program as typed.
-    std::string command = prefix + ProgramQuote(ProgramPath().u8string());
+    std::string command = prefix + ProgramQuote(Utf8FromPath(ProgramPath()));
     for (const std::string &argument : arguments)
         command += " " + ProgramQuote(argument);
-    command += " >" + ProgramQuote(out.u8string()) + " 2>" + ProgramQuote(err.u8string());
+    command += " >" + ProgramQuote(Utf8FromPath(out)) + " 2>" + ProgramQuote(Utf8FromPath(err));
 
     ProgramResult result;
 #if defined(_WIN32)
     // cmd /c drops the first and last quote of its line: give it a pair.
-    result.exitCode = _wsystem(fs::u8path("\"" + command + "\"").wstring().c_str());
+    result.exitCode = _wsystem(PathFromUtf8("\"" + command + "\"").wstring().c_str());
 #else
     int status = std::system(command.c_str());
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

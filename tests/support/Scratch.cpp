@@ -1,5 +1,7 @@
 #include "Scratch.h"
 
+#include "Utf8Path.h"
+
 #include <fstream>
 #include <system_error>
 
@@ -53,12 +55,12 @@ void ScratchTest::TearDown()
 
 std::string ScratchTest::write(const std::string &name, const std::string &text) const
 {
-    fs::path file = scratch / fs::u8path(name);
+    fs::path file = scratch / PathFromUtf8(name);
     std::ofstream(file, std::ios::binary) << text;
-    return file.u8string();
+    return Utf8FromPath(file);
 }
 
 std::string ScratchTest::path(const std::string &name) const
 {
-    return (scratch / fs::u8path(name)).u8string();
+    return Utf8FromPath(scratch / PathFromUtf8(name));
 }

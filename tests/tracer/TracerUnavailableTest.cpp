@@ -137,7 +137,7 @@ TEST_F(TracerUnavailableTest, EveryOperationRefusesSafelyAndSaysWhy)
             ASSERT_NE(record.find("note"), nullptr) << line.text;
             EXPECT_EQ(record.find("note")->text, text) << line.text;
             bool message = record.find("op")->text == "rsnrpz_error_message" &&
-                           TraceField(record, "in", "status_code")->number == TracerStatusNoDriver;
+                           TraceField(record, "in", "status_code")->number == static_cast<double>(TracerStatusNoDriver);
             EXPECT_EQ(record.find("status")->number, message ? 0 : TracerStatusNoDriver) << line.text;
             const JsonValue *out = record.find("out");
             ASSERT_NE(out, nullptr);

@@ -8,6 +8,7 @@
 #include "formats/ReadingFormat.h"
 #include "files/StandardStreams.h"
 #include "run/PluginCalls.h"
+#include "Utf8Path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,14 +84,14 @@ void CheckDriver(CheckReport &report)
     report.driver = DriverIdentityLoaded(POWERMETER_DRIVER_FILE);
     const std::string &path = report.driver.path;
     std::error_code ignored;
-    fs::path pluginFolder = fs::absolute(fs::u8path(report.plugin), ignored).parent_path();
-    report.driverBeside = !path.empty() && fs::equivalent(fs::u8path(path).parent_path(), pluginFolder, ignored);
+    fs::path pluginFolder = fs::absolute(PathFromUtf8(report.plugin), ignored).parent_path();
+    report.driverBeside = !path.empty() && fs::equivalent(PathFromUtf8(path).parent_path(), pluginFolder, ignored);
     if (!report.text)
         return;
     if (path.empty())
         std::printf("driver    (" POWERMETER_DRIVER_FILE " not loaded)\n");
     else if (report.driverBeside)
-        std::printf("driver    %s (beside the plug-in)\n", fs::u8path(path).filename().u8string().c_str());
+        std::printf("driver    %s (beside the plug-in)\n", Utf8FromPath(PathFromUtf8(path).filename()).c_str());
     else
         std::printf("driver    %s\n", path.c_str());
     if (!path.empty())

@@ -1,6 +1,7 @@
 #include "commands/CommandSupport.h"
 
 #include "messages/Messages.h"
+#include "Utf8Path.h"
 
 #include <filesystem>
 
@@ -17,10 +18,10 @@ std::string CommandDriverPlace(const DriverIdentity &driver, const std::string &
 {
     namespace fs = std::filesystem;
     std::error_code ignored;
-    fs::path plugin = fs::u8path(pluginPath.empty() ? PowerMeterDefaultPluginPath() : pluginPath);
-    fs::path file = fs::u8path(driver.path);
+    fs::path plugin = PathFromUtf8(pluginPath.empty() ? PowerMeterDefaultPluginPath() : pluginPath);
+    fs::path file = PathFromUtf8(driver.path);
     if (!driver.path.empty() && fs::equivalent(file.parent_path(), fs::absolute(plugin, ignored).parent_path(), ignored))
-        return file.filename().u8string() + " (beside the plug-in)";
+        return Utf8FromPath(file.filename()) + " (beside the plug-in)";
     return driver.path;
 }
 

@@ -5,6 +5,7 @@
 #include "messages/Messages.h"
 #include "plot/RunFile.h"
 #include "plot/SvgPlot.h"
+#include "Utf8Path.h"
 
 #include <filesystem>
 #include <memory>
@@ -19,7 +20,7 @@ namespace {
 bool PlotSameFile(const std::string &run, const std::string &output)
 {
     std::error_code failure;
-    return fs::equivalent(fs::u8path(run), fs::u8path(output), failure);
+    return fs::equivalent(PathFromUtf8(run), PathFromUtf8(output), failure);
 }
 
 } // namespace
@@ -43,7 +44,7 @@ int PlotCommandRun(const PlotOptions &options)
     }
     if (run->instrument.empty()) {
         run->instrument = options.run == LineReaderStandardInput ? std::string("standard input")
-                                                                 : fs::u8path(options.run).filename().u8string();
+                                                                 : Utf8FromPath(PathFromUtf8(options.run).filename());
     }
     // Rendered first: an existing chart is replaced only by a finished one.
     std::string svg = SvgPlotRender(*run);

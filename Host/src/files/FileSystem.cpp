@@ -1,5 +1,7 @@
 #include "files/FileSystem.h"
 
+#include "Utf8Path.h"
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -9,7 +11,7 @@ namespace fs = std::filesystem;
 std::FILE *FileOpenForReading(const std::string &path, std::string &error)
 {
     std::error_code ignored;
-    if (fs::is_directory(fs::u8path(path), ignored)) {
+    if (fs::is_directory(PathFromUtf8(path), ignored)) {
         error = "cannot read " + path + ": it is a folder";
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "files/FileSystem.h"
 
+#include "Utf8Path.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
@@ -14,7 +16,7 @@ namespace fs = std::filesystem;
 std::FILE *FileOpen(const std::string &path, const char *mode)
 {
     std::wstring wideMode(mode, mode + std::strlen(mode));
-    return _wfopen(fs::u8path(path).wstring().c_str(), wideMode.c_str());
+    return _wfopen(PathFromUtf8(path).wstring().c_str(), wideMode.c_str());
 }
 
 long long FileEnd(std::FILE *stream)
@@ -65,7 +67,7 @@ bool FileStillAt(std::FILE *, const std::string &path, const FileIdentity &)
 {
     // Only whether the name still leads somewhere: Windows tells no inode.
     std::error_code failure;
-    return fs::exists(fs::u8path(path), failure) || failure.value() != 0;
+    return fs::exists(PathFromUtf8(path), failure) || failure.value() != 0;
 }
 
 void FileBinaryMode(std::FILE *stream)
@@ -148,7 +150,7 @@ bool FileStreamDetached(std::FILE *stream)
 bool FileIsStream(const std::string &path)
 {
     // NUL and CON, and the named pipes of \\.\pipe\.
-    return FileIsReservedDevice(fs::u8path(path)) || path.rfind("\\\\.\\", 0) == 0;
+    return FileIsReservedDevice(PathFromUtf8(path)) || path.rfind("\\\\.\\", 0) == 0;
 }
 
 std::FILE *FileOpenStream(const std::string &path, const std::function<bool()> &)
@@ -164,7 +166,7 @@ FileIdentity FileIdentityOfStandardOutput()
 void FileRemoveAtOnce(const char *path)
 {
     // The console's handler runs on a thread of its own: any call will do.
-    _wunlink(fs::u8path(path).wstring().c_str());
+    _wunlink(PathFromUtf8(path).wstring().c_str());
 }
 
 bool FileDescriptorIsTerminal(int descriptor)

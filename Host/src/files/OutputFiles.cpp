@@ -1,6 +1,7 @@
 #include "files/OutputFiles.h"
 
 #include "files/FileSystem.h"
+#include "Utf8Path.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +30,7 @@ std::string OutputReason(int error)
  * replaced, and any number of outputs may share it. */
 bool OutputIsDevice(const fs::path &target)
 {
-    return FileIsStream(target.u8string());
+    return FileIsStream(Utf8FromPath(target));
 }
 
 /* Writes bytes straight into what path names: a device or a pipe, which
@@ -63,7 +64,7 @@ std::atomic<bool> OutputUnfinishedSet(false);
 
 void OutputMarkUnfinished(const fs::path &temporary)
 {
-    std::string name = temporary.u8string();
+    std::string name = Utf8FromPath(temporary);
     if (name.size() >= sizeof OutputUnfinished)
         return;
     std::memcpy(OutputUnfinished, name.c_str(), name.size() + 1);
@@ -109,7 +110,7 @@ std::string OutputFollowLinks(const std::string &path)
 {
     if (FileIsStream(path))
         return path;
-    fs::path current = fs::u8path(path);
+    fs::path current = PathFromUtf8(path);
     // As many hops as the system itself follows before it gives up.
     for (int hop = 0; hop < 40; ++hop) {
         std::error_code failure;
@@ -120,7 +121,7 @@ std::string OutputFollowLinks(const std::string &path)
             break;
         current = target.is_absolute() ? target : current.parent_path() / target;
     }
-    return current.u8string();
+    return Utf8FromPath(current);
 }
 
 namespace {
@@ -130,8 +131,8 @@ namespace {
  * resolved names when one does not exist yet. */
 bool OutputSameFile(const std::string &first, const std::string &second)
 {
-    fs::path a = fs::u8path(OutputFollowLinks(first));
-    fs::path b = fs::u8path(OutputFollowLinks(second));
+    fs::path a = PathFromUtf8(OutputFollowLinks(first));
+    fs::path b = PathFromUtf8(OutputFollowLinks(second));
     std::error_code failure;
     if (fs::exists(a, failure) && fs::exists(b, failure))
         return fs::equivalent(a, b, failure);
@@ -152,7 +153,7 @@ bool OutputCheckCollisions(const std::vector<OutputUse> &outputs, const std::vec
         if (OutputIsStandard(output.path))
             continue;
         // A device (/dev/null) may take every output; a file keeps only one.
-        bool shareable = OutputIsDevice(fs::u8path(OutputFollowLinks(output.path)));
+        bool shareable = OutputIsDevice(PathFromUtf8(OutputFollowLinks(output.path)));
         for (std::size_t j = i + 1; j < outputs.size() && !shareable; ++j) {
             if (!OutputIsStandard(outputs[j].path) && OutputSameFile(output.path, outputs[j].path)) {
                 error = output.option + " " + output.path + " and " + outputs[j].option + " " + outputs[j].path +
@@ -162,7 +163,7 @@ bool OutputCheckCollisions(const std::vector<OutputUse> &outputs, const std::vec
         }
         for (const std::string &library : loaded) {
             if (OutputSameFile(output.path, library)) {
-                error = output.option + " " + output.path + " is " + fs::u8path(library).filename().u8string() +
+                error = output.option + " " + output.path + " is " + Utf8FromPath(PathFromUtf8(library).filename()) +
                         ", a library this program has loaded: writing it would break the run; nothing was written";
                 return false;
             }
@@ -174,7 +175,7 @@ bool OutputCheckCollisions(const std::vector<OutputUse> &outputs, const std::vec
 bool OutputReplaceFile(const std::string &path, const std::string &bytes, std::string &error,
                        const std::function<bool()> &keepWaiting)
 {
-    fs::path target = fs::u8path(OutputFollowLinks(path));
+    fs::path target = PathFromUtf8(OutputFollowLinks(path));
     std::error_code failure;
     if (OutputIsDevice(target))
         return OutputWriteInto(path, bytes, error, keepWaiting);
@@ -185,7 +186,7 @@ bool OutputReplaceFile(const std::string &path, const std::string &bytes, std::s
     fs::path temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary = folder / fs::u8path(OutputTemporaryName(target.filename().u8string(), attempt));
+        temporary = folder / PathFromUtf8(OutputTemporaryName(Utf8FromPath(target.filename()), attempt));
         errno = 0;
         OutputMarkUnfinished(temporary);
         descriptor = FileCreateNew(temporary);

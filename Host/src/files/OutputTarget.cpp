@@ -3,6 +3,7 @@
 #include "files/OutputFiles.h"
 #include "files/StandardStreams.h"
 #include "files/FileSystem.h"
+#include "Utf8Path.h"
 
 #include <cerrno>
 #include <cstring>
@@ -48,7 +49,7 @@ bool OutputTarget::prepare(const std::string &path, bool append, std::string &er
     // link's target is made, the link stays.
     resolved_ = OutputFollowLinks(path_);
     std::error_code failure;
-    fs::path file = fs::u8path(resolved_);
+    fs::path file = PathFromUtf8(resolved_);
     bool existed = fs::exists(file, failure);
     if (existed && fs::is_directory(file, failure)) {
         error = "cannot write " + path_ + ": it is a folder";
@@ -94,7 +95,7 @@ bool OutputTarget::open(std::string &error, const std::function<bool()> &keepWai
     std::setvbuf(stream_, nullptr, _IONBF, 0);
     // A device (NUL, /dev/null) is never deleted; only a file is watched.
     std::error_code failure;
-    regular_ = fs::is_regular_file(fs::u8path(resolved_), failure);
+    regular_ = fs::is_regular_file(PathFromUtf8(resolved_), failure);
     if (!append_ && regular_) {
         bool locked = FileLock(stream_);
         FileTruncate(stream_, 0);

@@ -14,6 +14,7 @@
 #include "Scenario.h"
 #include "ScenarioRun.h"
 #include "StdoutCapture.h"
+#include "Utf8Path.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -90,19 +91,19 @@ int main(int argc, char **argv)
         return Fail("cannot set " CHECK_EXCHANGE_VARIABLE);
 
     namespace fs = std::filesystem;
-    const fs::path folder = fs::u8path(ExecutableFolder());
+    const fs::path folder = PathFromUtf8(ExecutableFolder());
     PluginLibrary library;
     PowerMeterPlugin plugin;
-    if (!PowerMeterOpen((folder / POWERMETER_DEFAULT_PLUGIN).u8string(), library, plugin, error))
+    if (!PowerMeterOpen(Utf8FromPath(folder / POWERMETER_DEFAULT_PLUGIN), library, plugin, error))
         return Fail(error);
-    std::fprintf(stderr, "plug-in loaded from %s, all %zu entry points found\n", folder.u8string().c_str(),
+    std::fprintf(stderr, "plug-in loaded from %s, all %zu entry points found\n", Utf8FromPath(folder).c_str(),
                  PowerMeterEntryPointNames().size());
 
     /* The plug-in must have found the scripted driver, never the simulator. */
     const std::string driver = PluginLibraryLoadedPath(POWERMETER_DRIVER_FILE);
     std::error_code ignored;
-    if (driver.empty() || !fs::equivalent(fs::u8path(driver).parent_path(), folder, ignored))
-        return Fail("the plug-in loaded its driver from '" + driver + "', not from " + folder.u8string());
+    if (driver.empty() || !fs::equivalent(PathFromUtf8(driver).parent_path(), folder, ignored))
+        return Fail("the plug-in loaded its driver from '" + driver + "', not from " + Utf8FromPath(folder));
     std::fprintf(stderr, "driver: %s\n", driver.c_str());
 
     Observation observation{AllocationCounterAvailable(), PauseWatchAvailable() != 0};
