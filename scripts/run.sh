@@ -26,10 +26,12 @@ cmake --preset linux -DBUILD_TESTING=OFF >/dev/null
 step_done
 step "3/3 building powermeter, the plug-in, the simulated sensor and the tracer" \
     "about 2.5 minutes the first time on 2 cores, seconds after"
-# make's own percentage lines, one a file, show that it moves on.
+# make's own percentage lines, one a file (or a library's merged sources),
+# show that it moves on.
 set +e
 cmake --build --preset linux --target powermeter RohdeSchwarzNRPZ simulated_sensor rsnrpz_tracer \
-    | sed -u -n -E -e 's/^\[ *([0-9]+)%\] Building [A-Za-z+ ]* object .*\/([^/]+)\.o$/run:   \1% \2/p' \
+    | sed -u -n -E -e 's/^\[ *([0-9]+)%\] Building [A-Za-z+ ]* object .*\/([^/]+)\.dir\/Unity\/unity_([0-9]+)_cxx\.cxx\.o$/run:   \1% \2, merged sources (part \3)/p' \
+                   -e 's/^\[ *([0-9]+)%\] Building [A-Za-z+ ]* object .*\/([^/]+)\.o$/run:   \1% \2/p' \
                    -e 's/^\[ *([0-9]+)%\] Built target (.*)$/run:   \1% built \2/p'
 built=${PIPESTATUS[0]}
 set -e
