@@ -22,10 +22,10 @@ step "1/3 installing what is missing with apt-get" "seconds when all is present,
 bash scripts/install-deps.sh run
 step_done
 step "2/3 configuring build/linux" "a few seconds"
-cmake --preset linux -DBUILD_TESTING=OFF >/dev/null
+cmake --preset linux -DBUILD_TESTING=OFF --no-warn-unused-cli >/dev/null
 step_done
 step "3/3 building powermeter, the plug-in, the simulated sensor and the tracer" \
-    "about 2.5 minutes the first time on 2 cores, seconds after"
+    "about 1.5 minutes the first time on 2 cores, seconds after"
 # make's own percentage lines, one a file (or a library's merged sources),
 # show that it moves on.
 set +e
