@@ -3,7 +3,7 @@
 #include "formats/ReadingFormat.h"
 #include "formats/UtcTime.h"
 
-#include "SpecialValues.h"
+#include "NonFinite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "readings/ReadingStatistics.h"
 
-#include "SpecialValues.h"
+#include "NonFinite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "cli/CommandLine.h"
 #include "commands/ExitCodes.h"
 #include "formats/ReadingFormat.h"
+#include "NonFinite.h"
 #include "plot/RunFile.h"
 #include "plot/SvgPlot.h"
 #include "Scratch.h"
-#include "SpecialValues.h"
 #include "Utf8Path.h"
 
 #include <gtest/gtest.h>

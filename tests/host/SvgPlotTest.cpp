@@ -1,7 +1,7 @@
 #include "plot/RunFile.h"
 #include "plot/SvgPlot.h"
 
-#include "SpecialValues.h"
+#include "NonFinite.h"
 #include "TextPattern.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "terminal/WatchScreen.h"
 
-#include "SpecialValues.h"
+#include "NonFinite.h"
 #include "TextPattern.h"
 
 #include <gtest/gtest.h>
