@@ -146,7 +146,7 @@ void PlotData::add(double seconds, double dbm, double utc, PassFlag flag)
 {
     if (!std::isfinite(seconds)) {
         // Counted, but with no time it has no place on the chart.
-        statistics_.add(dbm, std::isfinite(dbm) && (dbm < powerMinimum || dbm > powerMaximum));
+        statistics_.add(dbm, outsideRange(dbm));
         ++count_;
         return;
     }
@@ -163,9 +163,8 @@ void PlotData::add(double seconds, double dbm, double utc, PassFlag flag)
     lastSeconds_ = seconds;
     lastX_ = x;
 
-    bool outside = std::isfinite(dbm) && (dbm < powerMinimum || dbm > powerMaximum);
-    // Linear power once a reading: the file's, the run's and the column's means.
-    double mw = statistics_.add(dbm, outside);
+        // Linear power once a reading: the file's, the run's and the column's means.
+    double mw = statistics_.add(dbm, outsideRange(dbm));
     PlotDataPoint point{x, dbm, count_, runs_};
     PlotDataRun &run = current();
     bool judged = run.limits.given && run.limits.rule == LimitRule::Every;

@@ -12,6 +12,7 @@
 #include "readings/ReadingTypes.h"
 
 #include <cstddef>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -104,6 +105,11 @@ public:
     void recordVerdict(const PassLimits &limits, bool pass);
     /* Whether a reading seconds into its run starts a new run: only then
      * does add() need its wall-clock time. */
+    /* A number beyond the plug-in's own range. */
+    bool outsideRange(double dbm) const
+    {
+        return std::isfinite(dbm) && (dbm < powerMinimum || dbm > powerMaximum);
+    }
     bool startsRun(double seconds) const { return runs_ == 0 || runPending_ || (anyInRun_ && seconds < lastSeconds_); }
     /* The sensor was lost: the time to the next reading is an outage. */
     void sensorLost() { sensorLost_ = true; }

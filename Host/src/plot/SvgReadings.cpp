@@ -18,13 +18,6 @@ constexpr double SvgPlotTallestFailed = 40.0;
 constexpr double SvgPlotLeastFailed = 1.0;
 constexpr double SvgPlotFaintestFailed = 0.25;
 
-
-/* Beyond the plug-in's own range. */
-bool SvgOutsideRange(const PlotData &data, double dbm)
-{
-    return std::isfinite(dbm) && (dbm < data.powerMinimum || dbm > data.powerMaximum);
-}
-
 /* Whether an outage lies between two times: the line breaks there. */
 bool SvgAcrossOutage(const std::vector<PlotDataOutage> &outages, double from, double to)
 {
@@ -252,7 +245,7 @@ void SvgDrawReadings(SvgCanvas &canvas, const PlotData &data, const std::vector<
     canvas.svg += std::string("<g class=\"outside\" fill=\"") + SvgPlotOutsideColour +
             "\" stroke=\"#7a4300\" stroke-width=\"0.8\">\n";
     for (const PlotDataPoint &point : points) {
-        if (SvgOutsideRange(data, point.dbm))
+        if (data.outsideRange(point.dbm))
             canvas.svg += "<path class=\"outside\" d=\"M" + SvgPlotCoordinate(canvas.x(point.x)) + "," +
                     SvgPlotCoordinate(canvas.y(point.dbm)) + "m0,-5l5,5l-5,5l-5,-5z\"/>\n";
     }
