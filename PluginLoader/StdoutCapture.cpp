@@ -18,6 +18,21 @@ constexpr long long CaptureRewindAfter = 1 << 20;
 
 } // namespace
 
+bool CaptureOpenPair(const std::string &path, bool truncate, int &writer, int &reader)
+{
+    writer = CaptureOpenWriter(path, truncate);
+    reader = writer >= 0 ? CaptureOpenReader(path) : -1;
+    if (reader >= 0)
+        return true;
+    if (writer >= 0) {
+        int cause = errno;
+        CaptureClose(writer);
+        errno = cause;
+    }
+    writer = reader = -1;
+    return false;
+}
+
 StdoutCapture::~StdoutCapture()
 {
     close();

@@ -12,8 +12,13 @@ int CaptureClose(int descriptor);
 int CaptureReadAt(int descriptor, char *bytes, unsigned size, long long offset);
 int CaptureEmpty(int descriptor);
 
-/* Opens path twice: a writer that always appends, and a reader with an
- * offset of its own. Returns false with errno set, nothing left open. */
+/* A writer that always appends, and a reader with an offset of its own;
+ * -1 with errno set when they fail. */
+int CaptureOpenWriter(const std::string &path, bool truncate);
+int CaptureOpenReader(const std::string &path);
+
+/* Opens path twice, as writer and reader. Returns false with errno set,
+ * nothing left open. (StdoutCapture.cpp: the same on every system.) */
 bool CaptureOpenPair(const std::string &path, bool truncate, int &writer, int &reader);
 
 /* An anonymous file, opened as by CaptureOpenPair, or where there is none

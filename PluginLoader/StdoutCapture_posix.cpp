@@ -20,21 +20,12 @@ int CaptureReadAt(int descriptor, char *bytes, unsigned size, long long offset)
 
 int CaptureEmpty(int descriptor) { return ftruncate(descriptor, 0); }
 
-bool CaptureOpenPair(const std::string &path, bool truncate, int &writer, int &reader)
+int CaptureOpenWriter(const std::string &path, bool truncate)
 {
-    int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-    writer = ::open(path.c_str(), flags, 0600);
-    reader = writer >= 0 ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    if (reader >= 0)
-        return true;
-    if (writer >= 0) {
-        int cause = errno;
-        ::close(writer);
-        errno = cause;
-    }
-    writer = reader = -1;
-    return false;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0600);
 }
+
+int CaptureOpenReader(const std::string &path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 
 bool CaptureOpenAnonymous(std::size_t, int &writer, int &reader, bool &pipe, std::string &removeAtClose,
                           std::string &error)

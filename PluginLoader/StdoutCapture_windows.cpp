@@ -24,21 +24,15 @@ int CaptureReadAt(int descriptor, char *bytes, unsigned size, long long offset)
 
 int CaptureEmpty(int descriptor) { return _chsize(descriptor, 0); }
 
-bool CaptureOpenPair(const std::string &path, bool truncate, int &writer, int &reader)
+int CaptureOpenWriter(const std::string &path, bool truncate)
 {
-    std::wstring wide = PathFromUtf8(path).wstring();
     int flags = _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | (truncate ? _O_TRUNC : 0);
-    writer = _wopen(wide.c_str(), flags, _S_IREAD | _S_IWRITE);
-    reader = writer >= 0 ? _wopen(wide.c_str(), _O_RDONLY | _O_BINARY) : -1;
-    if (reader >= 0)
-        return true;
-    if (writer >= 0) {
-        int cause = errno;
-        _close(writer);
-        errno = cause;
-    }
-    writer = reader = -1;
-    return false;
+    return _wopen(PathFromUtf8(path).wstring().c_str(), flags, _S_IREAD | _S_IWRITE);
+}
+
+int CaptureOpenReader(const std::string &path)
+{
+    return _wopen(PathFromUtf8(path).wstring().c_str(), _O_RDONLY | _O_BINARY);
 }
 
 bool CaptureOpenAnonymous(std::size_t room, int &writer, int &reader, bool &pipe, std::string &removeAtClose,

@@ -189,16 +189,20 @@ bool CommandLineNumberLike(const std::string &word)
     return word.size() > 1 && word[0] == '-' && ((word[1] >= '0' && word[1] <= '9') || word[1] == '.');
 }
 
-/* Arguments the command does not take (CLI11 keeps them, allow_extras):
- * an unknown option is named alone, with the nearest known one. */
-void CommandLineUnexpected(const CLI::App &command)
+/* A single value given twice: each option keeps its last (TakeLast), and
+ * this refuses it in our words. */
+void CommandLineGivenTwice(const CLI::App &command)
 {
-    // A single value given twice: each option keeps its last (TakeLast),
-    // and this says so in our words.
     for (const CLI::Option *option : command.get_options()) {
         if (option->get_items_expected_max() == 1 && option->count() > 1)
             throw CLI::ValidationError(option->get_name() + " is given more than once");
     }
+}
+
+/* Arguments the command does not take (CLI11 keeps them, allow_extras):
+ * an unknown option is named alone, with the nearest known one. */
+void CommandLineUnexpected(const CLI::App &command)
+{
     std::vector<std::string> extra = command.remaining();
     if (extra.empty())
         return;
@@ -225,12 +229,13 @@ void CommandLineRequired(const CLI::Option *option)
         throw CLI::ValidationError(option->get_name() + " is missing");
 }
 
-/* Runs checks once the command's options are read, after its unexpected
- * arguments are refused. */
+/* Runs checks once the command's options are read, after values given
+ * twice and unexpected arguments are refused. */
 void CommandLineOnceRead(CLI::App *command, const std::function<void()> &checks)
 {
     command->allow_extras();
     command->callback([command, checks] {
+        CommandLineGivenTwice(*command);
         CommandLineUnexpected(*command);
         checks();
     });
@@ -567,7 +572,7 @@ int CommandLineRun(int argc, const char *const *argv)
     CLI::App app("Takes readings from a power-meter plug-in (the fourteen-entry-point interface).", "powermeter");
     // Before the commands: each takes its parent's formatter.
     app.formatter(std::make_shared<HelpFormatter>(HelpWidth()));
-    // A value given twice is refused in our words (CommandLineUnexpected),
+    // A value given twice is refused in our words (CommandLineGivenTwice),
     // not by CLI11's.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.allow_extras();
@@ -585,6 +590,7 @@ int CommandLineRun(int argc, const char *const *argv)
     try {
         CommandLineSwitchValues(app, argc, argv);
         app.parse(argc, argv);
+        CommandLineGivenTwice(app);
         CommandLineUnexpected(app);
         if (!action)
             throw CLI::ValidationError("say which command: info, read, watch, check, plot or trace");

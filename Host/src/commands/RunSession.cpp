@@ -96,6 +96,32 @@ int RunSession::begin()
         return ExitPluginUnusable;
     driver_ = CommandDriver(options_.plugin, true);
 
+    int prepared = prepareOutputs();
+    if (prepared != ExitSuccess)
+        return prepared;
+
+    calls_.start(options_.passThrough, [this](const std::string &line, bool first) { records_.pluginLine(line, first); });
+    writeRunRecord();
+
+    InterruptOnExit(RunSessionQuitAtOnce);
+    InterruptCatch();
+    int setUp = setUpSensor();
+    if (setUp != ExitSuccess)
+        return setUp;
+    std::string error;
+    if (keepsRecords_ && !out_.open(error, RunSessionUntilSignal()))
+        return RunSessionRefuse(error, ExitOutputFailed);
+    records_.opened();
+    if (keepsRecords_ && options_.format == OutputFormat::Csv)
+        out_.writeLead(FormatCsvHeader(options_.unit, csvColumns_));
+
+    if (!options_.plot.empty())
+        startChart();
+    return ExitSuccess;
+}
+
+int RunSession::prepareOutputs()
+{
     // A file that cannot be written, or that holds other records than
     // these, is refused before the sensor is touched; it is opened only
     // once the sensor is set up.
@@ -120,10 +146,12 @@ int RunSession::begin()
     // better said now than after hours of readings.
     if (!options_.plot.empty() && !chart_.prepare(options_.plot, false, error))
         return RunSessionRefuse(error, ExitOutputFailed);
+    return ExitSuccess;
+}
 
-    calls_.start(options_.passThrough, [this](const std::string &line, bool first) { records_.pluginLine(line, first); });
-
-    // The run's record comes first; the identity needs no sensor.
+void RunSession::writeRunRecord()
+{
+    // The identity needs no sensor.
     PowerMeterDescription description = calls_.describe();
     run_.instrument = description.name;
     run_.model = description.model;
@@ -138,37 +166,26 @@ int RunSession::begin()
     }
     if (!out_.isFile())
         records_.opened();
+}
 
-    InterruptOnExit(RunSessionQuitAtOnce);
-    InterruptCatch();
-    int setUp = setUpSensor();
-    if (setUp != ExitSuccess)
-        return setUp;
-    if (keepsRecords_ && !out_.open(error, RunSessionUntilSignal()))
-        return RunSessionRefuse(error, ExitOutputFailed);
-    records_.opened();
-    if (keepsRecords_ && options_.format == OutputFormat::Csv)
-        out_.writeLead(FormatCsvHeader(options_.unit, csvColumns_));
-
-    if (!options_.plot.empty()) {
-        // What plot gathers from a file, gathered as the run goes: memory
-        // of a fixed size, however long the run.
-        plot_ = std::make_unique<PlotData>();
-        plot_->instrument = run_.instrument;
-        plot_->date = run_.startedUtc.substr(0, 10);
-        plot_->powerMinimum = run_.limits.minimum;
-        plot_->powerMaximum = run_.limits.maximum;
-        plot_->simulated = CommandDriverSimulated(driver_);
-        if (csvColumns_.offset) {
-            // The limits are the sensor's; the readings carry the offset.
-            plot_->offsetDb = options_.offsetDb;
-            plot_->powerMinimum += options_.offsetDb;
-            plot_->powerMaximum += options_.offsetDb;
-        }
-        plot_->startRun(RunFileUtc(run_.startedUtc));
-        plot_->setRunLimits(verdictLimits_, csvColumns_.offset ? options_.offsetDb : std::numeric_limits<double>::quiet_NaN());
+void RunSession::startChart()
+{
+    // What plot gathers from a file, gathered as the run goes: memory of a
+    // fixed size, however long the run.
+    plot_ = std::make_unique<PlotData>();
+    plot_->instrument = run_.instrument;
+    plot_->date = run_.startedUtc.substr(0, 10);
+    plot_->powerMinimum = run_.limits.minimum;
+    plot_->powerMaximum = run_.limits.maximum;
+    plot_->simulated = CommandDriverSimulated(driver_);
+    if (csvColumns_.offset) {
+        // The limits are the sensor's; the readings carry the offset.
+        plot_->offsetDb = options_.offsetDb;
+        plot_->powerMinimum += options_.offsetDb;
+        plot_->powerMaximum += options_.offsetDb;
     }
-    return ExitSuccess;
+    plot_->startRun(RunFileUtc(run_.startedUtc));
+    plot_->setRunLimits(verdictLimits_, csvColumns_.offset ? options_.offsetDb : std::numeric_limits<double>::quiet_NaN());
 }
 
 int RunSession::setUpSensor()

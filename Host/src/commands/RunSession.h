@@ -55,6 +55,12 @@ public:
     int finish(const RunStop &stop);
 
 private:
+    /* begin()'s steps: the refusals and checks made before the sensor is
+     * touched (0, or the exit code, having said why); the run's first
+     * record; the chart's bounded data, once the sensor is set up. */
+    int prepareOutputs();
+    void writeRunRecord();
+    void startChart();
     /* The first set-up; with --wait-for-sensor, a sensor absent at the
      * start is set up again once a second until it comes, the wait is
      * over or a signal comes. 0, or the exit code to end with. */

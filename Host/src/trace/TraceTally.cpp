@@ -280,6 +280,30 @@ void TraceTally::finish(TraceSummary &summary)
     // Gaps in the order of the runs, as a reader looks them up.
     std::stable_sort(summary.gaps.begin(), summary.gaps.end(),
                      [](const TraceGap &a, const TraceGap &b) { return a.run < b.run; });
+    finishCallers(summary);
+    for (const Operation &operation : operations_) {
+        TraceOperationSummary entry;
+        entry.calls = operation.calls;
+        entry.errors = operation.errors;
+        entry.warnings = operation.warnings;
+        entry.medianUs = operation.durations.median();
+        entry.maximumUs = operation.durations.maximum();
+        summary.operations.push_back(entry);
+    }
+    finishStatuses(summary);
+    readings_.pollsMedian = polls_.median();
+    readings_.pollsMaximum = polls_.maximum();
+    readings_.durationMedianUs = readingDurations_.median();
+    readings_.durationMaximumUs = readingDurations_.maximum();
+    summary.readings = readings_;
+    summary.opens = opens_;
+    summary.opensFailed = opensFailed_;
+    summary.slowest = slowest_;
+    finishReplay(summary);
+}
+
+void TraceTally::finishCallers(TraceSummary &summary) const
+{
     for (const auto &process : processes_) {
         TraceProcessSummary entry;
         entry.known = process.first != TraceUnknown;
@@ -298,15 +322,10 @@ void TraceTally::finish(TraceSummary &summary)
         entry.calls = thread.second;
         summary.threads.push_back(entry);
     }
-    for (const Operation &operation : operations_) {
-        TraceOperationSummary entry;
-        entry.calls = operation.calls;
-        entry.errors = operation.errors;
-        entry.warnings = operation.warnings;
-        entry.medianUs = operation.durations.median();
-        entry.maximumUs = operation.durations.maximum();
-        summary.operations.push_back(entry);
-    }
+}
+
+void TraceTally::finishStatuses(TraceSummary &summary)
+{
     for (auto &status : statuses_) {
         auto text = texts_.find(status.first);
         status.second.hasText = text != texts_.end();
@@ -314,6 +333,7 @@ void TraceTally::finish(TraceSummary &summary)
             status.second.text = text->second;
         summary.statuses.push_back(status.second);
     }
+    // Errors before warnings, the most frequent first.
     std::sort(summary.statuses.begin(), summary.statuses.end(),
               [](const TraceStatusSummary &a, const TraceStatusSummary &b) {
                   bool aWarning = a.status > 0;
@@ -326,24 +346,21 @@ void TraceTally::finish(TraceSummary &summary)
         summary.notes.push_back({note.first, note.second.count, note.second.firstLine});
     std::sort(summary.notes.begin(), summary.notes.end(),
               [](const TraceNoteSummary &a, const TraceNoteSummary &b) { return a.firstLine < b.firstLine; });
-    readings_.pollsMedian = polls_.median();
-    readings_.pollsMaximum = polls_.maximum();
-    readings_.durationMedianUs = readingDurations_.median();
-    readings_.durationMaximumUs = readingDurations_.maximum();
-    summary.readings = readings_;
-    summary.opens = opens_;
-    summary.opensFailed = opensFailed_;
-    summary.slowest = slowest_;
+}
+
+void TraceTally::finishReplay(TraceSummary &summary) const
+{
+    // Replay plays the first process's first run.
     auto first = processes_.find(firstProcess_);
-    if (first != processes_.end()) {
-        TraceReplaySummary &replay = summary.replay;
-        replay.processKnown = firstProcess_ != TraceUnknown;
-        replay.process = replay.processKnown ? firstProcess_ : 0;
-        replay.readings = first->second.firstRunReadings;
-        replay.runs = first->second.runs;
-        replay.unreplayable = first->second.unreplayable;
-        replay.firstUnreplayableLine = first->second.firstUnreplayableLine;
-        replay.firstUnreplayableWhy = first->second.firstUnreplayableWhy;
-        replay.replayable = replay.unreplayable == 0;
-    }
+    if (first == processes_.end())
+        return;
+    TraceReplaySummary &replay = summary.replay;
+    replay.processKnown = firstProcess_ != TraceUnknown;
+    replay.process = replay.processKnown ? firstProcess_ : 0;
+    replay.readings = first->second.firstRunReadings;
+    replay.runs = first->second.runs;
+    replay.unreplayable = first->second.unreplayable;
+    replay.firstUnreplayableLine = first->second.firstUnreplayableLine;
+    replay.firstUnreplayableWhy = first->second.firstUnreplayableWhy;
+    replay.replayable = replay.unreplayable == 0;
 }

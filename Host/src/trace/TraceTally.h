@@ -68,6 +68,11 @@ private:
     void reading(const TraceCall &call, Process &process);
     void endWithoutFetch(const Reading &reading, Process &process);
     void countReading(Process &process);
+    /* finish()'s parts: each process's and thread's calls; the statuses
+     * and notes in the order a reader wants them; what replay would play. */
+    void finishCallers(TraceSummary &summary) const;
+    void finishStatuses(TraceSummary &summary);
+    void finishReplay(TraceSummary &summary) const;
 
     long calls_ = 0;
     long long firstProcess_ = 0; /* of the first record */
