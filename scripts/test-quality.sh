@@ -17,9 +17,13 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 JOBS=${JOBS:-2}
 ASAN_DIR=$ROOT/build/linux-asan
-# clang-tidy reads a compile database of its own: the sanitizer build's
-# settings, file by file (that build merges files into fewer units).
+# clang-tidy reads compile databases of their own, with the sanitizer
+# build's settings: the shipped code file by file, since the analyzer
+# follows paths only through a unit's own file, not through the files a
+# merged unit includes; the tests as the build merges them, so that each
+# unit walks GoogleTest's code once for several test files.
 TIDY_DB=$ROOT/build/clang-tidy
+TIDY_TESTS_DB=$ROOT/build/clang-tidy-tests
 
 sh scripts/require-tools.sh test-quality "cmake clang libclang-rt-14-dev clang-tidy cppcheck valgrind" \
     cmake ctest clang clang++ clang-tidy cppcheck valgrind || exit 2
@@ -47,40 +51,57 @@ asan_suite() {
 
 # ---- clang-tidy ---------------------------------------------------------------
 
-# The project's own translation units in the compile database, one a line.
+# The translation units in a compile database, one a line.
+database_sources() {
+    sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$1/compile_commands.json" | sort -u
+}
+
+# The project's own units: the tests' merged units and the test files
+# built alone (a copy the build makes is not ours), then the shipped code's
+# files. The slow ones come first and the plug-in's and the drivers' small
+# files last, so that both cores stay busy to the end.
 own_sources() {
-    sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$TIDY_DB/compile_commands.json" |
-        grep "^$ROOT/" | grep -v "^$ROOT/build/" | sort -u
+    database_sources "$TIDY_TESTS_DB" | grep -E "^$ROOT/tests/|^$TIDY_TESTS_DB/tests/.*/Unity/"
+    database_sources "$TIDY_DB" | grep "^$ROOT/Host/"
+    database_sources "$TIDY_DB" | grep "^$ROOT/" | grep -v -E "^$ROOT/(build|tests|Host)/"
 }
 
 # One file: shipped code gets every check; test code the bug-finding ones
 # (bugprone-*): in a test file every check walks all of GoogleTest, and
 # the analyzer and the style checks found nothing there the tests would
-# not. Its report comes out
-# in one piece, so that two files checked at once do not interleave, and
-# without the count of warnings in code that is not ours.
+# not. A merged unit is nothing but includes of .cpp files, which
+# bugprone-suspicious-include would report. The report comes out in one
+# piece, so that two files checked at once do not interleave, and without
+# the count of warnings in code that is not ours.
 TIDY_ONE='case $1 in
-"$ROOT"/tests/*) checks="-*,bugprone-*,-bugprone-easily-swappable-parameters,-bugprone-reserved-identifier" ;;
-*) checks="" ;;
+"$ROOT"/tests/* | "$TIDY_TESTS_DB"/*)
+    database=$TIDY_TESTS_DB
+    checks="-*,bugprone-*,-bugprone-easily-swappable-parameters,-bugprone-reserved-identifier,-bugprone-suspicious-include"
+    ;;
+*) database=$TIDY_DB checks="" ;;
 esac
-report=$(clang-tidy -p "$TIDY_DB" --quiet ${checks:+"--checks=$checks"} "$1" 2>&1)
+report=$(clang-tidy -p "$database" --quiet ${checks:+"--checks=$checks"} "$1" 2>&1)
 status=$?
 [ -z "$report" ] || printf "%s\n" "$report" | grep -v "^[0-9]* warnings\{0,1\} generated\.$"
 exit $status'
 
 clang_tidy() {
     mkdir -p "$ROOT/build"
-    cmake --preset clang-tidy >"$ROOT/build/clang-tidy-configure.log" 2>&1 ||
-        { cat "$ROOT/build/clang-tidy-configure.log" >&2; return 1; }
+    for preset in clang-tidy clang-tidy-tests; do
+        cmake --preset $preset >"$ROOT/build/$preset-configure.log" 2>&1 ||
+            { cat "$ROOT/build/$preset-configure.log" >&2; return 1; }
+    done
     sources=$(mktemp)
     own_sources >"$sources"
-    # An empty list would pass having checked nothing.
-    [ -s "$sources" ] || { echo "clang-tidy: no sources found under $ROOT" >&2; rm -f "$sources"; return 1; }
+    # An empty list, or one without the tests, would pass having checked
+    # less than it says.
+    grep -q "^$ROOT/Host/" "$sources" && grep -q "^$TIDY_TESTS_DB/tests/" "$sources" ||
+        { echo "clang-tidy: no sources, or no tests, found under $ROOT" >&2; rm -f "$sources"; return 1; }
     # One file a call and as many calls at once as there are jobs: no core
     # waits while another works through a batch of slow files.
     status=0
-    ROOT=$ROOT TIDY_DB=$TIDY_DB xargs -r -P "$JOBS" -n 1 sh -c "$TIDY_ONE" clang-tidy <"$sources" || status=1
-    echo "clang-tidy: $(wc -l <"$sources") files"
+    ROOT=$ROOT TIDY_DB=$TIDY_DB TIDY_TESTS_DB=$TIDY_TESTS_DB xargs -r -P "$JOBS" -n 1 sh -c "$TIDY_ONE" clang-tidy <"$sources" || status=1
+    echo "clang-tidy: $(wc -l <"$sources") units"
     rm -f "$sources"
     return $status
 }
