@@ -117,6 +117,8 @@ long long TraceMemberWhole(const rapidjson::Value *object, const char *name)
     return whole;
 }
 
+namespace {
+
 /* The members a record may have, found in one pass over it (the first
  * of a name counts). */
 struct TraceMembers {
@@ -167,14 +169,10 @@ const rapidjson::Value *TraceUnlessNull(const rapidjson::Value *value)
     return value != nullptr && value->IsNull() ? nullptr : value;
 }
 
-bool TraceCallRead(const rapidjson::Value &record, TraceCall &call, std::string &why)
+/* The members every call has: what it was, its place in the sequence and
+ * its status. */
+bool TraceCallReadRequired(const TraceMembers &members, TraceCall &call, std::string &why)
 {
-    if (!record.IsObject()) {
-        why = "not a JSON object";
-        return false;
-    }
-    TraceMembers members;
-    TraceMembersOf(record, members);
     const rapidjson::Value *op = members.op;
     if (op == nullptr) {
         why = "no \"op\"";
@@ -202,6 +200,13 @@ bool TraceCallRead(const rapidjson::Value &record, TraceCall &call, std::string 
         why = "\"status\" is not a whole number";
         return false;
     }
+    return true;
+}
+
+/* The members a call may lack or have as null; each of the right type
+ * when it is there. */
+bool TraceCallReadOptional(const TraceMembers &members, TraceCall &call, std::string &why)
+{
     const std::pair<const char *, const rapidjson::Value *> wholes[] = {{"pid", members.pid},
                                                                        {"thread", members.thread}};
     long long *const wholeTargets[] = {&call.process, &call.thread};
@@ -242,6 +247,21 @@ bool TraceCallRead(const rapidjson::Value &record, TraceCall &call, std::string 
             return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool TraceCallRead(const rapidjson::Value &record, TraceCall &call, std::string &why)
+{
+    if (!record.IsObject()) {
+        why = "not a JSON object";
+        return false;
+    }
+    TraceMembers members;
+    TraceMembersOf(record, members);
+    if (!TraceCallReadRequired(members, call, why) || !TraceCallReadOptional(members, call, why))
+        return false;
     call.unreplayable = TraceUnreplayable(call);
     return true;
 }
