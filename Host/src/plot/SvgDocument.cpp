@@ -110,7 +110,7 @@ std::string SvgDocument::render()
     drawLimits();
     drawLevels();
     SvgDrawReadings(canvas_, data_, outages_, drawn);
-    drawLegend(drawn.points.size());
+    drawLegend();
     canvas_.svg += "</svg>\n";
     return canvas_.svg;
 }
@@ -307,7 +307,7 @@ void SvgDocument::drawLevels()
 
 /* What each mark means, only for marks the chart has; and when readings
  * were left out, how many were drawn. */
-void SvgDocument::drawLegend(std::size_t drawn)
+void SvgDocument::drawLegend()
 {
     const double at = 522.0;
     const double fontSize = 12.0;
@@ -374,7 +374,6 @@ void SvgDocument::drawLegend(std::size_t drawn)
         label("outside --limits");
     }
     canvas_.svg += "</g>\n";
-    (void)drawn;
     if (!data_.whole()) {
         canvas_.text(SvgPlotWidth - 24, canvas_.bottom() + 46,
              SvgPlotCount(data_.count(), "reading") + " in " + std::to_string(static_cast<long>(canvas_.frame.width)) +

@@ -25,7 +25,7 @@ private:
     void drawAxes();
     void drawLevels();
     void drawLimits();
-    void drawLegend(std::size_t drawn);
+    void drawLegend();
 
     const PlotData &data_;
     SvgCanvas canvas_;
