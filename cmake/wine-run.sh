@@ -39,7 +39,10 @@ shift
 
 WINEPREFIX="${WINEPREFIX:-$root/build/$prefix_name}"
 WINEARCH=$arch
-WINEDEBUG=-all
+# Wine's own messages are off, so that they do not mix with what the tests
+# compare; WINEDEBUG set beforehand (err+all, say) turns them on to see why
+# a program failed to start.
+WINEDEBUG=${WINEDEBUG:--all}
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
 
