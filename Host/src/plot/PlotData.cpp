@@ -163,7 +163,7 @@ void PlotData::add(double seconds, double dbm, double utc, PassFlag flag)
     lastSeconds_ = seconds;
     lastX_ = x;
 
-        // Linear power once a reading: the file's, the run's and the column's means.
+    // Linear power once a reading: the file's, the run's and the column's means.
     double mw = statistics_.add(dbm, outsideRange(dbm));
     PlotDataPoint point{x, dbm, count_, runs_};
     PlotDataRun &run = current();

@@ -11,8 +11,8 @@
 #include "readings/ReadingStatistics.h"
 #include "readings/ReadingTypes.h"
 
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <vector>
@@ -103,13 +103,13 @@ public:
     /* The limits and the verdict the file records for the current run at
      * its end. */
     void recordVerdict(const PassLimits &limits, bool pass);
-    /* Whether a reading seconds into its run starts a new run: only then
-     * does add() need its wall-clock time. */
     /* A number beyond the plug-in's own range. */
     bool outsideRange(double dbm) const
     {
         return std::isfinite(dbm) && (dbm < powerMinimum || dbm > powerMaximum);
     }
+    /* Whether a reading seconds into its run starts a new run: only then
+     * does add() need its wall-clock time. */
     bool startsRun(double seconds) const { return runs_ == 0 || runPending_ || (anyInRun_ && seconds < lastSeconds_); }
     /* The sensor was lost: the time to the next reading is an outage. */
     void sensorLost() { sensorLost_ = true; }
