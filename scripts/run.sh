@@ -25,14 +25,20 @@ step "2/3 configuring build/linux" "a few seconds"
 cmake --preset linux -DBUILD_TESTING=OFF --no-warn-unused-cli >/dev/null
 step_done
 step "3/3 building powermeter, the plug-in, the simulated sensor and the tracer" \
-    "about 1.5 minutes the first time on 2 cores, seconds after"
-# make's own percentage lines, one a file (or a library's merged sources),
-# show that it moves on.
+    "about a minute the first time on 2 cores, seconds after"
+# One line a finished step: each file (or a library's merged sources) as it
+# is compiled and each program or library as it is linked, with how far the
+# build has got, so that it shows it moves on. Other status lines go; what
+# the compiler says passes as it is.
 set +e
 cmake --build --preset linux --target powermeter RohdeSchwarzNRPZ simulated_sensor rsnrpz_tracer \
-    | sed -u -n -E -e 's/^\[ *([0-9]+)%\] Building [A-Za-z+ ]* object .*\/([^/]+)\.dir\/Unity\/unity_([0-9]+)_cxx\.cxx\.o$/run:   \1% \2, merged sources (part \3)/p' \
-                   -e 's/^\[ *([0-9]+)%\] Building [A-Za-z+ ]* object .*\/([^/]+)\.o$/run:   \1% \2/p' \
-                   -e 's/^\[ *([0-9]+)%\] Built target (.*)$/run:   \1% built \2/p'
+    | sed -u -E -e 's/^\[([0-9]+)\/([0-9]+)\] Building [A-Za-z+ ]* object .*\/([^/]+)\.dir\/Unity\/unity_([0-9]+)_cxx\.cxx\.o$/@\1 \2 \3, merged sources (part \4)/;t' \
+                -e 's/^\[([0-9]+)\/([0-9]+)\] Building [A-Za-z+ ]* object .*\/([^/]+)\.o$/@\1 \2 \3/;t' \
+                -e 's/^\[([0-9]+)\/([0-9]+)\] Linking [A-Za-z+ ]* .*\/([^/]+)$/@\1 \2 linked \3/;t' \
+                -e '/^\[[0-9]+\/[0-9]+\] /d' \
+    | awk '/^@/ { done = substr($1, 2); total = $2; $1 = $2 = ""; sub(/^ +/, "")
+                  printf "run:   %d%% %s\n", done * 100 / total, $0; fflush(); next }
+           { print; fflush() }'
 built=${PIPESTATUS[0]}
 set -e
 [ "$built" -eq 0 ] || exit "$built"

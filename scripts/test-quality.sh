@@ -25,8 +25,8 @@ ASAN_DIR=$ROOT/build/linux-asan
 TIDY_DB=$ROOT/build/clang-tidy
 TIDY_TESTS_DB=$ROOT/build/clang-tidy-tests
 
-sh scripts/require-tools.sh test-quality "cmake clang libclang-rt-14-dev clang-tidy cppcheck valgrind" \
-    cmake ctest clang clang++ clang-tidy cppcheck valgrind || exit 2
+sh scripts/require-tools.sh test-quality "cmake ninja-build clang libclang-rt-14-dev clang-tidy cppcheck valgrind" \
+    cmake ctest ninja clang clang++ clang-tidy cppcheck valgrind || exit 2
 
 failed=""
 # run <name> <command...>: runs one step, notes a failure, carries on.

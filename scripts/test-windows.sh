@@ -40,10 +40,10 @@ suite) run_programs=ON preset=$arch ;;
     ;;
 esac
 
-tools="cmake ctest $triplet-g++-posix $triplet-dlltool"
+tools="cmake ctest ninja $triplet-g++-posix $triplet-dlltool"
 [ "$run_programs" = ON ] && tools="$tools $loader"
 # shellcheck disable=SC2086 # the tool list splits on purpose
-sh scripts/require-tools.sh test-windows "cmake libgtest-dev $packages" $tools || exit 2
+sh scripts/require-tools.sh test-windows "cmake ninja-build libgtest-dev $packages" $tools || exit 2
 
 if [ "$run_programs" = ON ]; then
     trap 'cmake/wine-run.sh $arch --stop' EXIT
