@@ -12,7 +12,7 @@
 set -euo pipefail
 
 profile=${1:-test}
-packages=(cmake ninja-build g++ libcli11-dev rapidjson-dev)
+packages=(cmake ninja-build make g++ libcli11-dev rapidjson-dev)
 if [ "$profile" = package ] || [ "$profile" = test ]; then
     packages+=(help2man dpkg-dev)
 fi
