@@ -46,12 +46,25 @@ WINEDEBUG=${WINEDEBUG:--all}
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
 
+# Wine's loaders run without address randomization. Debian's wine64 has no
+# preloader, so the kernel puts the loader's heap anywhere in the gigabyte
+# above it, now and then on the page Wine needs for Windows' shared data
+# (0x7ffe0000); the program then dies before it starts, with no output but
+# "failed to map the shared user data: c0000018" (hidden by -all). Without
+# randomization the heap stays beside the loader, and every program Wine
+# starts inherits that. Where the setting is refused, Wine runs as it is.
+fixed_layout=
+if setarch -R true 2>/dev/null; then
+    fixed_layout="setarch -R"
+fi
+
 # Makes or updates the prefix and starts Wine's services, with their output
 # going to `log`: the services inherit it, and a pipe that stays open would
 # keep CTest waiting on the first test until a timeout.
 boot() {
     mkdir -p "$WINEPREFIX"
-    "$loader" wineboot </dev/null >"$1" 2>&1
+    # shellcheck disable=SC2086 # empty, or a command and its option
+    $fixed_layout "$loader" wineboot </dev/null >"$1" 2>&1
 }
 
 case ${1:-} in
@@ -79,4 +92,5 @@ esac
 if "$server" -p60 >/dev/null 2>&1; then
     boot /dev/null
 fi
-exec "$loader" "$@"
+# shellcheck disable=SC2086 # empty, or a command and its option
+exec $fixed_layout "$loader" "$@"
