@@ -46,13 +46,11 @@ WINEDEBUG=${WINEDEBUG:--all}
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
 
-# Wine's loaders run without address randomization. Debian's wine64 has no
-# preloader, so the kernel puts the loader's heap anywhere in the gigabyte
-# above it, now and then on the page Wine needs for Windows' shared data
-# (0x7ffe0000); the program then dies before it starts, with no output but
-# "failed to map the shared user data: c0000018" (hidden by -all). Without
-# randomization the heap stays beside the loader, and every program Wine
-# starts inherits that. Where the setting is refused, Wine runs as it is.
+# Wine runs without address randomization: with it, the heap of Debian's
+# wine64 (which has no preloader) now and then lands on the page Wine needs
+# for Windows' shared data, and the program dies before it starts
+# (docs/windows.md). Programs Wine starts inherit the setting; where it is
+# refused, Wine runs as it is.
 fixed_layout=
 if setarch -R true 2>/dev/null; then
     fixed_layout="setarch -R"
